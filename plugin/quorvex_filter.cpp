@@ -1,0 +1,592 @@
+#include "plugin/quorvex_filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "dsp/Brickwall.h"
+#include "plugin/IPlugCLAPPresetProvider.h"
+
+using namespace iplug;
+
+namespace
+{
+constexpr int kEditorWidth = 274;
+constexpr int kEditorHeight = 350;
+
+constexpr int32_t FourCC(char a, char b, char c, char d)
+{
+  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(a)) << 24) |
+                              (static_cast<uint32_t>(static_cast<unsigned char>(b)) << 16) |
+                              (static_cast<uint32_t>(static_cast<unsigned char>(c)) << 8) |
+                              static_cast<uint32_t>(static_cast<unsigned char>(d)));
+}
+
+Config MakeConfig()
+{
+  Config c;
+  c.nParams = kNumParams;
+  c.nPresets = kNumPresets;
+  c.channelIOStr = "1-1 2-2";
+  c.pluginName = "Quorvex Filter";
+  c.productName = "Quorvex Filter";
+  c.mfrName = "Kestwinde Audio";
+  c.vendorVersion = (4 << 16) + (1 << 8) + 2;
+  c.uniqueID = FourCC('Q', 'r', 'v', 'F');
+  c.mfrID = FourCC('K', 's', 't', 'w');
+  c.latency = 0;
+  c.plugDoesMidiIn = true;
+  c.plugDoesMidiOut = true;
+  c.plugDoesMPE = false;
+  c.plugDoesChunks = false;
+  c.plugType = 0;
+  c.plugHasUI = true;
+  c.plugWidth = kEditorWidth;
+  c.plugHeight = kEditorHeight;
+  c.plugMinWidth = kEditorWidth / 3;
+  c.plugMaxWidth = kEditorWidth * 3;
+  c.plugMinHeight = kEditorHeight / 3;
+  c.plugMaxHeight = kEditorHeight * 3;
+  c.plugHostResize = false;
+  c.bundleID = "com.kestwindeaudio.clap.QuorvexFilter";
+  c.appGroupID = "group.com.kestwindeaudio.QuorvexFilter";
+  return c;
+}
+
+int32_t ClampShape(int32_t shape) { return std::clamp<int32_t>(shape, kShapeLowPass, kShapeBandPassNarrow); }
+
+// Make-up gain of the band-pass shapes; 1 means the high-pass is not in the chain.
+double MakeUpGain(int32_t shape)
+{
+  switch (shape)
+  {
+  case kShapeBandPassWide: return 4.0;
+  case kShapeBandPassNarrow: return 8.0;
+  default: return 1.0;
+  }
+}
+
+// Keeps the band-pass corner below half the sample rate, where the biquad stays stable.
+constexpr double kMaxHighPassFraction = 0.45;
+} // namespace
+
+QuorvexFilter::QuorvexFilter(const InstanceInfo& info)
+: Plugin(info, MakeConfig())
+{
+  if (!mMidiRing.Resize(kMidiRingBytes, true) || mMidiRing.GetSize() != kMidiRingBytes)
+    throw std::bad_alloc();
+
+  mPendingShape.store(0, std::memory_order_relaxed);
+  mPendingLimit.store(1, std::memory_order_relaxed);
+  mPendingCutoff.store(18000.0, std::memory_order_relaxed);
+  mPendingResonance.store(0.35, std::memory_order_relaxed);
+  mMeterLimitOut.store(0.0, std::memory_order_relaxed);
+  mMeterEnvOut.store(0.0, std::memory_order_relaxed);
+
+  for (PendingMidiCC& e : mBlockEvents)
+    e = PendingMidiCC{-1, 0, 0.0};
+
+  mEnvFollower.SetAttackSpeed(10.0);
+  mEnvFollower.SetReleaseSpeed(500.0);
+
+  GetParam(kParamLabels)->InitBool("labels", false, "", IParam::kFlagCannotAutomate, "", "off", "on");
+  GetParam(kParamFilterShape)->InitEnum("filter shape", 0, 3, "", 0, "");
+  GetParam(kParamFilterShape)->SetDisplayText(0, "low pass");
+  GetParam(kParamFilterShape)->SetDisplayText(1, "band pass wide");
+  GetParam(kParamFilterShape)->SetDisplayText(2, "band pass narrow");
+  GetParam(kParamCutoff)->InitDouble("cutoff frequency", 18000.0, 10.0, 18000.0, 1.0, "Hz", 0, "",
+                                     IParam::ShapePowCurve(2.5), IParam::kUnitCustom);
+  GetParam(kParamResonance)->InitDouble("resonance", 0.35, 0.0, 1.0, 0.01, "", 0, "", IParam::ShapePowCurve(2.0),
+                                        IParam::kUnitCustom);
+  GetParam(kParamBrickwallLimit)->InitBool("brickwall limit", true, "", 0, "", "off", "on");
+
+  mCutoffRamp.SetUnramped(18000.0);
+  mResonanceRamp.SetUnramped(0.35);
+
+  mPendingShape.store(static_cast<int32_t>(GetParam(kParamFilterShape)->Value()), std::memory_order_relaxed);
+  mPendingCutoff.store(GetParam(kParamCutoff)->Value(), std::memory_order_relaxed);
+  mPendingResonance.store(GetParam(kParamResonance)->Value(), std::memory_order_relaxed);
+  mPendingLimit.store(GetParam(kParamBrickwallLimit)->Value() >= 0.5 ? 1 : 0, std::memory_order_relaxed);
+}
+
+QuorvexFilter::~QuorvexFilter() { mMidiRing.Resize(0, true); }
+
+void QuorvexFilter::OnParamChange(int paramIdx)
+{
+  switch (paramIdx)
+  {
+  case kParamFilterShape:
+  {
+    // Truncation toward zero; the parameter keeps the value inside 0 to 2.
+    const double v = GetParam(paramIdx)->Value();
+    mPendingShape.store(std::isfinite(v) ? static_cast<int32_t>(v) : 0, std::memory_order_relaxed);
+    break;
+  }
+  case kParamCutoff: mPendingCutoff.store(GetParam(paramIdx)->Value(), std::memory_order_relaxed); break;
+  case kParamResonance: mPendingResonance.store(GetParam(paramIdx)->Value(), std::memory_order_relaxed); break;
+  case kParamBrickwallLimit:
+    mPendingLimit.store(GetParam(paramIdx)->Value() >= 0.5 ? 1 : 0, std::memory_order_relaxed);
+    break;
+  default: break;
+  }
+}
+
+void QuorvexFilter::ProcessMidiMsg(const IMidiMsg& msg)
+{
+  const bool isControlChange = (msg.mStatus >> 4) == 0xB;
+  const int cc = msg.mData1;
+  if (isControlChange && (cc == 71 || cc == 74 || cc == 111))
+  {
+    const uint64_t slots = NumMidiSlots();
+    if (slots >= 2)
+    {
+      const uint64_t write = mMidiWrite.load(std::memory_order_relaxed);
+      const uint64_t next = (write + 1) % slots;
+      if (next != mMidiRead.load(std::memory_order_acquire))
+      {
+        MidiSlots()[write] = PendingMidiCC{cc, msg.mOffset > 0 ? msg.mOffset : 0, msg.mData2 / 127.0};
+        mMidiWrite.store(next, std::memory_order_release);
+      }
+    }
+  }
+  SendMidiMsg(msg);
+}
+
+void QuorvexFilter::ApplyPendingParamState()
+{
+  const int32_t shape = ClampShape(mPendingShape.load(std::memory_order_relaxed));
+  if (shape != mShape)
+  {
+    mShape = shape;
+    SetCutoff(mCutoffRamp.mValue);
+  }
+
+  mLimitOn = mPendingLimit.load(std::memory_order_relaxed) != 0;
+
+  const double cutoff = mPendingCutoff.load(std::memory_order_relaxed);
+  if (cutoff != mCutoffTarget)
+  {
+    mCutoffTarget = cutoff;
+    mCutoffRamp.SetTarget(cutoff);
+  }
+
+  const double resonance = mPendingResonance.load(std::memory_order_relaxed);
+  if (resonance != mResonanceTarget)
+  {
+    mResonanceTarget = resonance;
+    mResonanceRamp.SetTarget(resonance);
+  }
+}
+
+void QuorvexFilter::ApplyMidiEvent(const PendingMidiCC& event, bool& cutoffRamping, bool& resonanceRamping)
+{
+  int paramIdx;
+  switch (event.cc)
+  {
+  case 74: paramIdx = kParamCutoff; break;
+  case 71: paramIdx = kParamResonance; break;
+  case 111: paramIdx = kParamFilterShape; break;
+  default: return;
+  }
+
+  GetParam(paramIdx)->SetNormalized(event.value);
+  InformHostOfParamChange(paramIdx, event.value);
+  SendParameterValueFromAPI(paramIdx, event.value, true);
+
+  switch (paramIdx)
+  {
+  case kParamCutoff:
+  {
+    const double t = 10.0 + 17990.0 * event.value;
+    mCutoffTarget = t;
+    mPendingCutoff.store(t, std::memory_order_relaxed);
+    mCutoffRamp.SetTarget(t);
+    cutoffRamping = true;
+    break;
+  }
+  case kParamResonance:
+  {
+    const double t = event.value;
+    mResonanceTarget = t;
+    mPendingResonance.store(t, std::memory_order_relaxed);
+    mResonanceRamp.SetTarget(t);
+    resonanceRamping = true;
+    break;
+  }
+  default:
+  {
+    const int32_t s = ClampShape(static_cast<int32_t>(3.0 * event.value));
+    mShape = s;
+    mPendingShape.store(s, std::memory_order_relaxed);
+    SetCutoff(mCutoffRamp.mValue);
+    break;
+  }
+  }
+}
+
+void QuorvexFilter::SetCutoff(double cutoffHz)
+{
+  mLadder[0].SetFreq(cutoffHz);
+  mLadder[1].SetFreq(cutoffHz);
+  if (mShape == kShapeBandPassWide || mShape == kShapeBandPassNarrow)
+  {
+    const double fraction = mShape == kShapeBandPassWide ? 0.25 : 0.75;
+    const double corner = std::min(fraction * cutoffHz, kMaxHighPassFraction * GetSampleRate());
+    mHighPass[0].SetFreq(corner);
+    mHighPass[1].SetFreq(corner);
+  }
+}
+
+void QuorvexFilter::SetResonance(double resonance)
+{
+  mLadder[0].SetResonance(resonance);
+  mLadder[1].SetResonance(resonance);
+}
+
+void QuorvexFilter::DrainPendingMidiQueue()
+{
+  const uint64_t slots = NumMidiSlots();
+  if (slots == 0)
+    return;
+  uint64_t read = mMidiRead.load(std::memory_order_relaxed);
+  while (read != mMidiWrite.load(std::memory_order_acquire))
+  {
+    read = (read + 1) % slots;
+    mMidiRead.store(read, std::memory_order_release);
+  }
+}
+
+void QuorvexFilter::PublishMeterSnapshot()
+{
+  mMeterLimitOut.store(std::clamp(mLimitPeak, 0.0, 1.0), std::memory_order_relaxed);
+  mMeterEnvOut.store(std::clamp(mEnvFollower.mEnvelope, 0.0, 1.0), std::memory_order_relaxed);
+}
+
+// A ramp that arrives with the step after a block's last sample is idle when the next block starts,
+// so nothing would tune the filters to the exact target: do it here, once.
+void QuorvexFilter::RetuneAfterArrival(bool cutoffRamping, bool resonanceRamping)
+{
+  if (cutoffRamping && !mCutoffRamp.mRampingUp && !mCutoffRamp.mRampingDown)
+    SetCutoff(mCutoffRamp.mValue);
+  if (resonanceRamping && !mResonanceRamp.mRampingUp && !mResonanceRamp.mRampingDown)
+    SetResonance(mResonanceRamp.mValue);
+}
+
+void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
+{
+  const int nOut = NChannelsConnected(ERoute::kOutput);
+  if (nOut < 1)
+    return;
+
+  ApplyPendingParamState();
+
+  const double sampleRate = GetSampleRate();
+  if (mLimitPeak > 0.0)
+    mLimitPeak = std::max(0.0, mLimitPeak - nFrames / sampleRate);
+
+  // Control changes wait in the ring until a block has samples to apply them at.
+  int nEvents = 0;
+  if (nFrames > 0)
+  {
+    const int32_t maxOffset = nFrames >= 2 ? nFrames - 1 : 0;
+    const uint64_t slots = NumMidiSlots();
+    uint64_t read = mMidiRead.load(std::memory_order_relaxed);
+    while (slots != 0 && nEvents < kMaxBlockEvents && read != mMidiWrite.load(std::memory_order_acquire))
+    {
+      PendingMidiCC event = MidiSlots()[read];
+      read = (read + 1) % slots;
+      mMidiRead.store(read, std::memory_order_release);
+      event.offset = std::clamp<int32_t>(event.offset, 0, maxOffset);
+      mBlockEvents[nEvents++] = event;
+    }
+    std::sort(mBlockEvents, mBlockEvents + nEvents,
+              [](const PendingMidiCC& a, const PendingMidiCC& b) { return a.offset < b.offset; });
+  }
+
+  bool bandPass = mShape != kShapeLowPass;
+  double gain = MakeUpGain(mShape);
+
+  bool cutoffRamping = mCutoffRamp.Ramp();
+  bool resonanceRamping = mResonanceRamp.Ramp();
+
+  const bool stereo = nOut != 1 && IsChannelConnected(ERoute::kInput, 1) && IsChannelConnected(ERoute::kOutput, 1);
+  const bool leftInConnected = IsChannelConnected(ERoute::kInput, 0);
+
+  int nextEvent = 0;
+  for (int i = 0; i < nFrames; ++i)
+  {
+    if (nextEvent < nEvents && mBlockEvents[nextEvent].offset == i)
+    {
+      while (nextEvent < nEvents && mBlockEvents[nextEvent].offset == i)
+        ApplyMidiEvent(mBlockEvents[nextEvent++], cutoffRamping, resonanceRamping);
+      bandPass = mShape != kShapeLowPass;
+      gain = MakeUpGain(mShape);
+    }
+
+    if (cutoffRamping)
+    {
+      SetCutoff(mCutoffRamp.mValue);
+      cutoffRamping = mCutoffRamp.Ramp();
+    }
+    if (resonanceRamping)
+    {
+      SetResonance(mResonanceRamp.mValue);
+      resonanceRamping = mResonanceRamp.Ramp();
+    }
+
+    const double x0 = leftInConnected ? inputs[0][i] : 0.0;
+    double left = mLadder[0].Process(x0);
+    double right = 0.0;
+    if (stereo)
+    {
+      right = mLadder[1].Process(inputs[1][i]);
+      if (bandPass)
+      {
+        left = mHighPass[0].Process(left) * gain;
+        right = mHighPass[1].Process(right) * gain;
+      }
+    }
+    else if (bandPass)
+    {
+      left = mHighPass[0].Process(left) * gain;
+    }
+
+    mEnvFollower.Process(left + right);
+
+    outputs[0][i] = left;
+    if (stereo)
+      outputs[1][i] = right;
+  }
+
+  RetuneAfterArrival(cutoffRamping, resonanceRamping);
+
+  if (mLimitOn)
+  {
+    const double a = ApplyBrickwall(outputs[0], nFrames);
+    const double b = stereo ? ApplyBrickwall(outputs[1], nFrames) : 0.0;
+    mLimitPeak = std::max({mLimitPeak, a, b});
+  }
+
+  if (nFrames > 0)
+  {
+    for (int c = stereo ? 2 : 1; c < nOut; ++c)
+    {
+      if (IsChannelConnected(ERoute::kOutput, c))
+        std::fill(outputs[c], outputs[c] + nFrames, 0.0);
+    }
+  }
+
+  if (mMeterCountdown-- <= 1)
+  {
+    PublishMeterSnapshot();
+    mMeterCountdown = mMeterInterval;
+  }
+}
+
+void QuorvexFilter::OnReset()
+{
+  const double sampleRate = GetSampleRate();
+
+  mMidiRing.Resize(kMidiRingBytes, true);
+  DrainPendingMidiQueue();
+
+  mShape = ClampShape(mPendingShape.load(std::memory_order_relaxed));
+  mLimitOn = mPendingLimit.load(std::memory_order_relaxed) != 0;
+  mCutoffTarget = mPendingCutoff.load(std::memory_order_relaxed);
+  mResonanceTarget = mPendingResonance.load(std::memory_order_relaxed);
+
+  mLadder[0].Reset(sampleRate);
+  mLadder[1].Reset(sampleRate);
+  mHighPass[0].Reset(sampleRate);
+  mHighPass[1].Reset(sampleRate);
+
+  mCutoffRamp.SetUnramped(mCutoffTarget);
+  mResonanceRamp.SetUnramped(mResonanceTarget);
+  SetCutoff(mCutoffRamp.mValue);
+  SetResonance(mResonanceRamp.mValue);
+
+  mEnvFollower.Reset(sampleRate);
+  mLimitPeak = 0.0;
+
+  const int blockSize = GetBlockSize() < 2 ? 1 : GetBlockSize();
+  const int k = static_cast<int>(sampleRate / blockSize / 18.0);
+  mMeterInterval = k >= 2 ? k : 1;
+  mMeterCountdown = 1;
+
+  mMeterLimitOut.store(0.0, std::memory_order_relaxed);
+  mMeterEnvOut.store(std::clamp(mEnvFollower.mEnvelope, 0.0, 1.0), std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CLAP entry, plug-in factory and preset-discovery factory
+
+namespace
+{
+constexpr const char* kPluginId = "com.kestwindeaudio.quorvexfilter";
+constexpr const char* kMakerUrl = "https://www.kestwindeaudio.com";
+const char* const clap_features[] = {"audio-effect", "filter", "stereo", nullptr};
+
+std::mutex gClapEntryMutex;
+int32_t gClapEntryInitCount = 0;
+std::string gPluginPath;
+std::unique_ptr<clap_plugin_descriptor> gPluginDesc;
+
+bool clap_init(const char* plugin_path)
+{
+  if (!plugin_path || plugin_path[0] == '\0')
+    return false;
+
+  std::lock_guard<std::mutex> lock(gClapEntryMutex);
+  if (gClapEntryInitCount > 0)
+  {
+    if (gPluginPath != plugin_path)
+      return false;
+    ++gClapEntryInitCount;
+    return true;
+  }
+
+  try
+  {
+    gPluginPath = plugin_path;
+  }
+  catch (...)
+  {
+    gPluginPath.clear();
+    return false;
+  }
+
+  gPluginDesc.reset(new (std::nothrow) clap_plugin_descriptor{});
+  if (!gPluginDesc)
+  {
+    gPluginPath.clear();
+    return false;
+  }
+
+  clap_plugin_descriptor& d = *gPluginDesc;
+  d.clap_version = CLAP_VERSION;
+  d.id = kPluginId;
+  d.name = "Quorvex Filter";
+  d.vendor = "Kestwinde Audio";
+  d.url = kMakerUrl;
+  d.manual_url = "";
+  d.support_url = kMakerUrl;
+  d.version = "4.1.2";
+  d.description = "Quorvex Filter audio plug-in";
+  d.features = clap_features;
+  gClapEntryInitCount = 1;
+  return true;
+}
+
+void clap_deinit()
+{
+  std::lock_guard<std::mutex> lock(gClapEntryMutex);
+  if (gClapEntryInitCount == 0)
+    return;
+  if (--gClapEntryInitCount == 0)
+  {
+    gPluginPath.clear();
+    gPluginDesc.reset();
+  }
+}
+
+uint32_t clap_get_plugin_count(const clap_plugin_factory*) { return 1; }
+
+const clap_plugin_descriptor* clap_get_plugin_descriptor(const clap_plugin_factory*, uint32_t index)
+{
+  const clap_plugin_descriptor* desc = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(gClapEntryMutex);
+    if (gClapEntryInitCount > 0)
+      desc = gPluginDesc.get();
+  }
+  return index == 0 ? desc : nullptr;
+}
+
+const clap_plugin* clap_create_plugin(const clap_plugin_factory*, const clap_host* host, const char* plugin_id)
+{
+  std::lock_guard<std::mutex> lock(gClapEntryMutex);
+  if (!host || !plugin_id)
+    return nullptr;
+  if (!gPluginDesc || gClapEntryInitCount <= 0)
+    return nullptr;
+  if (host->clap_version.major == 0)
+    return nullptr;
+  if (std::strcmp(plugin_id, gPluginDesc->id) != 0)
+    return nullptr;
+
+  try
+  {
+    Plugin* plugin = MakePlug(InstanceInfo{gPluginDesc.get(), host, false});
+    return plugin ? plugin->GetClapPlugin() : nullptr;
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
+}
+
+const clap_plugin_factory clap_factory = {clap_get_plugin_count, clap_get_plugin_descriptor, clap_create_plugin};
+
+// Preset discovery
+
+const clap_preset_discovery_provider_descriptor gPresetProviderDesc = {CLAP_VERSION, kPluginId,
+                                                                        "Quorvex Filter Factory Presets",
+                                                                        "Kestwinde Audio"};
+
+IPluginBase* MakePresetInstance(const InstanceInfo& info) { return MakePlug(info); }
+
+uint32_t clap_preset_provider_count(const clap_preset_discovery_factory*) { return 1; }
+
+const clap_preset_discovery_provider_descriptor* clap_preset_provider_descriptor(const clap_preset_discovery_factory*,
+                                                                                 uint32_t index)
+{
+  return index == 0 ? &gPresetProviderDesc : nullptr;
+}
+
+const clap_preset_discovery_provider* clap_create_preset_provider(const clap_preset_discovery_factory*,
+                                                                  const clap_preset_discovery_indexer* indexer,
+                                                                  const char* provider_id)
+{
+  std::lock_guard<std::mutex> lock(gClapEntryMutex);
+  if (!indexer || gClapEntryInitCount <= 0 || !indexer->declare_location || !provider_id)
+    return nullptr;
+  if (indexer->clap_version.major == 0)
+    return nullptr;
+  if (std::strcmp(provider_id, kPluginId) != 0)
+    return nullptr;
+
+  auto* provider =
+    new (std::nothrow) IPlugCLAPPresetProvider(&gPresetProviderDesc, indexer, gPluginDesc.get(), MakePresetInstance);
+  return provider ? provider->GetProvider() : nullptr;
+}
+
+const clap_preset_discovery_factory clap_preset_factory = {clap_preset_provider_count, clap_preset_provider_descriptor,
+                                                           clap_create_preset_provider};
+
+const void* clap_get_factory(const char* factory_id)
+{
+  std::lock_guard<std::mutex> lock(gClapEntryMutex);
+  if (!factory_id || gClapEntryInitCount <= 0)
+    return nullptr;
+  if (std::strcmp(factory_id, CLAP_PLUGIN_FACTORY_ID) == 0)
+    return &clap_factory;
+  if (std::strcmp(factory_id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0)
+    return &clap_preset_factory;
+  if (std::strcmp(factory_id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
+    return &clap_preset_factory;
+  return nullptr;
+}
+} // namespace
+
+Plugin* iplug::MakePlug(const InstanceInfo& info)
+{
+  static WDL_Mutex sMutex;
+  WDL_MutexLock lock(&sMutex);
+  return new QuorvexFilter(info);
+}
+
+extern "C" CLAP_EXPORT const clap_plugin_entry clap_entry = {CLAP_VERSION, clap_init, clap_deinit, clap_get_factory};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "dsp/BiquadFilter.h"
+#include "dsp/EnvFollower.h"
+#include "dsp/MoogLadder.h"
+#include "dsp/RampedParam.h"
+#include "iplug/IPlugCLAP.h"
+
+enum EParams
+{
+  kParamLabels = 0,
+  kParamFilterShape,
+  kParamCutoff,
+  kParamResonance,
+  kParamBrickwallLimit,
+  kNumParams
+};
+
+enum EFilterShape
+{
+  kShapeLowPass = 0,
+  kShapeBandPassWide,
+  kShapeBandPassNarrow
+};
+
+constexpr int kNumPresets = 1;
+
+// One queued MIDI control change.
+struct PendingMidiCC
+{
+  int32_t cc;
+  int32_t offset;
+  double value;
+};
+static_assert(sizeof(PendingMidiCC) == 16, "a ring slot holds exactly one record");
+
+class QuorvexFilter final : public iplug::Plugin
+{
+public:
+  static constexpr int kMidiRingSlots = 129;
+  static constexpr int kMidiRingBytes = kMidiRingSlots * static_cast<int>(sizeof(PendingMidiCC));
+  static constexpr int kMaxBlockEvents = 128;
+  static constexpr double kRampRate = 0.0005;
+
+  explicit QuorvexFilter(const iplug::InstanceInfo& info);
+  ~QuorvexFilter() override;
+
+  void OnParamChange(int paramIdx) override;
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+  void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
+  void OnReset() override;
+
+  void ApplyPendingParamState();
+  void ApplyMidiEvent(const PendingMidiCC& event, bool& cutoffRamping, bool& resonanceRamping);
+  void SetCutoff(double cutoffHz);
+  void SetResonance(double resonance);
+  void DrainPendingMidiQueue();
+  void PublishMeterSnapshot();
+
+  // Meter snapshot for the editor (limiter activity, output envelope), each 0 to 1.
+  double GetMeterLimitOut() const { return mMeterLimitOut.load(std::memory_order_relaxed); }
+  double GetMeterEnvOut() const { return mMeterEnvOut.load(std::memory_order_relaxed); }
+
+private:
+  uint64_t NumMidiSlots() const { return static_cast<uint64_t>(mMidiRing.GetSize()) / sizeof(PendingMidiCC); }
+  PendingMidiCC* MidiSlots() { return static_cast<PendingMidiCC*>(mMidiRing.Get()); }
+  void RetuneAfterArrival(bool cutoffRamping, bool resonanceRamping);
+
+public:
+  bool mLimitOn = true;
+  int32_t mShape = kShapeLowPass;
+  double mCutoffTarget = 18000.0;
+  double mResonanceTarget = 0.35;
+  MoogLadder mLadder[2];
+  HPF mHighPass[2];
+  RampedParam mCutoffRamp{kRampRate, true};
+  RampedParam mResonanceRamp{kRampRate, false};
+  EnvFollower mEnvFollower;
+  double mLimitPeak = 0.0;
+  int32_t mMeterCountdown = 1;
+  int32_t mMeterInterval = 1;
+  PendingMidiCC mBlockEvents[kMaxBlockEvents];
+  WDL_HeapBuf mMidiRing{4096};
+  std::atomic<uint64_t> mMidiWrite{0};
+  std::atomic<uint64_t> mMidiRead{0};
+  std::atomic<int32_t> mPendingShape{0};
+  std::atomic<int32_t> mPendingLimit{1};
+  std::atomic<double> mPendingCutoff{18000.0};
+  std::atomic<double> mPendingResonance{0.35};
+  std::atomic<double> mMeterLimitOut{0.0};
+  std::atomic<double> mMeterEnvOut{0.0};
+};
+
+namespace iplug
+{
+// The one place where plug-in instances are constructed; serialised process-wide.
+Plugin* MakePlug(const InstanceInfo& info);
+} // namespace iplug
