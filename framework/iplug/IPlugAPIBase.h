@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+#include "iplug/IPlugQueue.h"
+#include "iplug/IPluginBase.h"
+
+namespace iplug
+{
+// The plug-in as a plug-in API sees it: host notifications, the hand-over of values to the editor, user
+// edits from the editor and the main-thread tick.
+//
+// Threads: while the API layer runs a process or flush call it marks that thread as the audio context
+// (TryEnterAudioContext). Values that the audio context hands to the editor go through a fixed queue drained
+// by OnTimer; the same calls made on the main thread reach the editor at once.
+class IPlugAPIBase : public IPluginBase
+{
+public:
+  explicit IPlugAPIBase(const Config& config);
+  ~IPlugAPIBase() override;
+
+  // Tells the host that paramIdx now has this normalised value. Implemented by the API class.
+  virtual void InformHostOfParamChange(int paramIdx, double normalizedValue)
+  {
+    (void)paramIdx;
+    (void)normalizedValue;
+  }
+  // Gesture begin and end around user edits (main thread).
+  virtual void BeginInformHostOfParamChange(int paramIdx) { (void)paramIdx; }
+  virtual void EndInformHostOfParamChange(int paramIdx) { (void)paramIdx; }
+
+  // Hands a value to the editor's controls. In the audio context it is queued (dropped when the queue is
+  // full) and delivered by the next OnTimer; elsewhere (main thread) it is delivered at once.
+  void SendParameterValueFromAPI(int paramIdx, double value, bool normalized);
+
+  // A user edit from the editor (main thread): sets the parameter from a normalised value, informs the host
+  // and calls OnParamChange.
+  void SetParameterValue(int paramIdx, double normalizedValue);
+
+  // The 20 ms main-thread tick: first the queued values go to the editor, then OnIdle.
+  void OnTimer();
+
+  // After a restore: OnParamChange for every parameter, then every value to the editor.
+  void OnRestoreState() override;
+
+  void BeginInformHostOfParamChangeFromUI(int paramIdx) override { BeginInformHostOfParamChange(paramIdx); }
+  void SendParameterValueFromUI(int paramIdx, double normalizedValue) override
+  {
+    SetParameterValue(paramIdx, normalizedValue);
+  }
+  void EndInformHostOfParamChangeFromUI(int paramIdx) override { EndInformHostOfParamChange(paramIdx); }
+
+  const char* GetPluginName() const { return mPluginName.Get(); }
+  const char* GetProductName() const { return mProductName.Get(); }
+  const char* GetMfrName() const { return mMfrName.Get(); }
+  const char* GetBundleID() const { return mBundleID.Get(); }
+  const char* GetAppGroupID() const { return mAppGroupID.Get(); }
+  int GetPluginVersion() const { return mVendorVersion; }
+  int GetUniqueID() const { return mUniqueID; }
+  int GetMfrID() const { return mMfrID; }
+  bool HasUI() const { return mHasUI; }
+  int GetEditorWidth() const { return mEditorWidth; }
+  int GetEditorHeight() const { return mEditorHeight; }
+
+  // True on the thread that is inside the API layer's process or flush call.
+  bool InAudioContext() const;
+
+  static constexpr int kParamChangeQueueSize = 1024;
+
+protected:
+  // The audio context is exclusive: false when another thread is in it (then the caller must not do audio
+  // work). Neither call allocates, locks or waits.
+  bool TryEnterAudioContext();
+  void LeaveAudioContext();
+
+private:
+  struct ParamChange
+  {
+    int idx;
+    double value;
+    bool normalized;
+  };
+
+  IPlugQueue<ParamChange> mParamChangesToEditor{kParamChangeQueueSize};
+  std::atomic<std::thread::id> mAudioContextThread{};
+
+  WDL_String mPluginName;
+  WDL_String mProductName;
+  WDL_String mMfrName;
+  WDL_String mBundleID;
+  WDL_String mAppGroupID;
+  int mVendorVersion;
+  int mUniqueID;
+  int mMfrID;
+  bool mHasUI;
+  int mEditorWidth;
+  int mEditorHeight;
+};
+} // namespace iplug
