@@ -1,0 +1,188 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "clap/all.h"
+#include "iplug/IPlugAPIBase.h"
+#include "iplug/IPlugProcessor.h"
+#include "iplug/IPlugQueue.h"
+
+namespace iplug
+{
+// The plug-in as a CLAP plug-in: owns the clap_plugin record that the host calls and implements its entry
+// points and extensions (params, state, audio-ports, audio-ports-config, note-ports, latency, tail,
+// preset-load, timer-support). Every entry point checks its preconditions and answers false, null or
+// CLAP_PROCESS_ERROR instead of trusting the host.
+//
+// Threads: process, reset, start/stop_processing and flush while active run on the audio thread and never
+// allocate, lock or wait; everything else runs on the main thread.
+class IPlugCLAP : public IPlugAPIBase, public IPlugProcessor
+{
+public:
+  IPlugCLAP(const InstanceInfo& info, const Config& config);
+  ~IPlugCLAP() override;
+
+  const clap_plugin* GetClapPlugin() const { return &mClapPlugin; }
+  const clap_host* GetClapHost() const { return mHost; }
+  const char* GetHostName() const { return mHostName.Get(); }
+  const char* GetHostVersion() const { return mHostVersion.Get(); }
+  bool IsHeadless() const { return mHeadless; }
+  bool IsActive() const { return mActive.load(std::memory_order_acquire); }
+  bool IsProcessing() const { return mProcessing.load(std::memory_order_acquire); }
+  // The selected audio-ports configuration (an index into the channel layouts).
+  int GetCurrentIOConfig() const { return mCurrentIOConfig.load(std::memory_order_acquire); }
+
+  // From the audio context: queued and sent with the block's output events at time 0. From the main thread
+  // (user edits): queued for the next process or flush; a flush is requested when the host is not processing.
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+
+  // Audio context only (process): queued and sent after the block at the message's offset, clamped to the
+  // block. False when the queue is full, the plug-in sends no MIDI, or the call is made elsewhere.
+  bool SendMidiMsg(const IMidiMsg& msg) override;
+
+  // Parameters the host sees normalised (0 to 1) are the continuous ones; stepped ones (switches, lists)
+  // are exposed in their own units.
+  static bool IsExposedNormalized(const IParam& param) { return !param.GetStepped(); }
+  static double ToExposed(const IParam& param, double value);
+  static double FromExposed(const IParam& param, double exposed);
+
+  static constexpr uint32_t kTimerPeriodMs = 20;
+  // Largest block handed to ProcessBlock; larger host blocks are processed in pieces.
+  static constexpr uint32_t kMaxBlockFrames = 8192;
+  // Largest state a host may load.
+  static constexpr int kMaxStateBytes = 1 << 20;
+  static constexpr int kHostEventQueueSize = 1024;
+  static constexpr int kMidiOutQueueSize = 1024;
+
+private:
+  struct HostEvent
+  {
+    enum EKind : uint8_t
+    {
+      kValue,
+      kGestureBegin,
+      kGestureEnd
+    };
+    EKind kind;
+    int idx;
+    double value;
+  };
+
+  class AudioContextScope;
+
+  static IPlugCLAP* From(const clap_plugin* plugin);
+
+  // clap_plugin
+  static bool ClapInit(const clap_plugin* plugin);
+  static void ClapDestroy(const clap_plugin* plugin);
+  static bool ClapActivate(const clap_plugin* plugin, double sampleRate, uint32_t minFrames,
+                           uint32_t maxFrames);
+  static void ClapDeactivate(const clap_plugin* plugin);
+  static bool ClapStartProcessing(const clap_plugin* plugin);
+  static void ClapStopProcessing(const clap_plugin* plugin);
+  static void ClapReset(const clap_plugin* plugin);
+  static clap_process_status ClapProcess(const clap_plugin* plugin, const clap_process* process);
+  static const void* ClapGetExtension(const clap_plugin* plugin, const char* id);
+  static void ClapOnMainThread(const clap_plugin* plugin);
+
+  // params
+  static uint32_t ParamsCount(const clap_plugin* plugin);
+  static bool ParamsGetInfo(const clap_plugin* plugin, uint32_t index, clap_param_info* info);
+  static bool ParamsGetValue(const clap_plugin* plugin, clap_id id, double* value);
+  static bool ParamsValueToText(const clap_plugin* plugin, clap_id id, double value, char* buf,
+                                uint32_t size);
+  static bool ParamsTextToValue(const clap_plugin* plugin, clap_id id, const char* text, double* value);
+  static void ParamsFlush(const clap_plugin* plugin, const clap_input_events* in,
+                          const clap_output_events* out);
+
+  // state
+  static bool StateSave(const clap_plugin* plugin, const clap_ostream* stream);
+  static bool StateLoad(const clap_plugin* plugin, const clap_istream* stream);
+
+  // audio-ports and audio-ports-config
+  static uint32_t AudioPortsCount(const clap_plugin* plugin, bool isInput);
+  static bool AudioPortsGet(const clap_plugin* plugin, uint32_t index, bool isInput,
+                            clap_audio_port_info* info);
+  static uint32_t AudioPortsConfigCount(const clap_plugin* plugin);
+  static bool AudioPortsConfigGet(const clap_plugin* plugin, uint32_t index, clap_audio_ports_config* config);
+  static bool AudioPortsConfigSelect(const clap_plugin* plugin, clap_id configId);
+
+  // note-ports, latency, tail, preset-load, timer-support
+  static uint32_t NotePortsCount(const clap_plugin* plugin, bool isInput);
+  static bool NotePortsGet(const clap_plugin* plugin, uint32_t index, bool isInput,
+                           clap_note_port_info* info);
+  static uint32_t LatencyGet(const clap_plugin* plugin);
+  static uint32_t TailGet(const clap_plugin* plugin);
+  static bool PresetLoadFromLocation(const clap_plugin* plugin, uint32_t kind, const char* location,
+                                     const char* loadKey);
+  static void TimerOnTimer(const clap_plugin* plugin, clap_id timerId);
+
+  bool DoInit();
+  void DoDestroy();
+  bool DoActivate(double sampleRate, uint32_t maxFrames);
+  void DoDeactivate();
+  clap_process_status DoProcess(const clap_process& process);
+  void DoFlush(const clap_input_events* in, const clap_output_events* out);
+  bool DoStateSave(const clap_ostream& stream) const;
+  bool DoStateLoad(const clap_istream& stream);
+  bool DoPresetLoad(uint32_t kind, const char* location, const char* loadKey);
+
+  // Audio context
+  void HandleInputEvent(const clap_event_header& header, uint32_t chunkStart, uint32_t chunkFrames,
+                        bool withMidi);
+  void HandleParamValue(const clap_event_param_value& event);
+  void SetConnections(const clap_audio_buffer* in, const clap_audio_buffer* out);
+  void ReadInputs(const clap_audio_buffer* in, uint32_t start, uint32_t frames);
+  void WriteOutputs(clap_audio_buffer* out, uint32_t start, uint32_t frames);
+  void SilenceHostOutputs(const clap_process& process);
+  void PushParamEvents(const clap_output_events* out);
+  void PushMidiEvents(const clap_output_events* out, uint32_t frames);
+
+  void QueueHostEvent(const HostEvent& event);
+  void RequestFlushIfIdle();
+  void AfterRestore();
+  const IOConfig* CurrentIOConfig() const { return GetIOConfig(GetCurrentIOConfig()); }
+  int ConfigInputs() const;
+  int ConfigOutputs() const;
+
+  clap_plugin mClapPlugin;
+  const clap_plugin_descriptor* mDesc;
+  const clap_host* mHost;
+  bool mHeadless;
+  WDL_String mHostName;
+  WDL_String mHostVersion;
+
+  const clap_host_params* mHostParams = nullptr;
+  const clap_host_timer_support* mHostTimer = nullptr;
+  const clap_host_preset_load* mHostPresetLoad = nullptr;
+
+  bool mInitialized = false;
+  bool mTimerRegistered = false;
+  clap_id mTimerId = CLAP_INVALID_ID;
+  std::atomic<bool> mActive{false};
+  std::atomic<bool> mProcessing{false};
+  std::atomic<int> mCurrentIOConfig{0};
+
+  // Double buffers per channel record, sized at activation.
+  std::vector<std::vector<double>> mBuffers[2];
+  std::vector<double*> mBufferPtrs[2];
+  uint32_t mBufferFrames = 0;
+  uint32_t mChunkStart = 0;
+
+  IPlugQueue<HostEvent> mHostEventsFromAudio{kHostEventQueueSize};
+  IPlugQueue<HostEvent> mHostEventsFromMain{kHostEventQueueSize};
+  IPlugQueue<IMidiMsg> mMidiOut{kMidiOutQueueSize};
+  std::vector<IMidiMsg> mMidiOutBlock;
+};
+
+// The class plug-ins derive from.
+class Plugin : public IPlugCLAP
+{
+public:
+  using IPlugCLAP::IPlugCLAP;
+};
+} // namespace iplug
