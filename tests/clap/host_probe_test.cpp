@@ -365,7 +365,7 @@ TEST(Render, RendersAFileThroughThePlugIn)
     options.blockSize = c.block;
     options.samples64 = c.samples64;
     options.audioThread = c.audioThread;
-    options.params = {{"gain", 0.5}, {"7", 1.0}};
+    options.params = {{"gain", "0.5"}, {"7", "1"}};
     RenderReport report;
     const WavAudio output = Render(ClapLibrary::Load(QF_PROBE_CLAP), input, options, &report);
     EXPECT_EQ(report.layout, c.channels == 1 ? "1-1" : "2-2");
@@ -383,9 +383,9 @@ TEST(Render, RefusesUnknownParametersAndValuesOutOfRange)
 {
   WavAudio input = GenerateSignal(SignalSpec{});
   RenderOptions options;
-  options.params = {{"volume", 1.0}};
+  options.params = {{"volume", "1"}};
   EXPECT_THROW(Render(ClapLibrary::Load(QF_PROBE_CLAP), input, options), HostError);
-  options.params = {{"gain", 3.0}};
+  options.params = {{"gain", "3"}};
   EXPECT_THROW(Render(ClapLibrary::Load(QF_PROBE_CLAP), input, options), HostError);
   options.params = {};
   input.channels.resize(3, input.channels[0]);

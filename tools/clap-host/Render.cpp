@@ -15,6 +15,15 @@ namespace qfhost
 namespace
 {
 
+std::optional<double> ParsePlainNumber(const std::string& text)
+{
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v))
+    return std::nullopt;
+  return v;
+}
+
 ParamInfo ResolveParam(const ClapInstance& instance, const std::string& key)
 {
   char* end = nullptr;
@@ -94,10 +103,16 @@ WavAudio Render(std::shared_ptr<ClapLibrary> library, const WavAudio& input, con
   for (const ParamSetting& setting : options.params)
   {
     const ParamInfo info = ResolveParam(instance, setting.param);
-    if (!(setting.value >= info.minValue && setting.value <= info.maxValue))
-      throw HostError("value " + std::to_string(setting.value) + " for '" + info.name + "' is outside " +
+    // The plug-in reads the text in its own units; a plain number it does not read is taken as a CLAP value.
+    std::optional<double> value = instance.TextToValue(info.id, setting.text);
+    if (!value)
+      value = ParsePlainNumber(setting.text);
+    if (!value)
+      throw HostError("the plug-in does not read '" + setting.text + "' as a value of '" + info.name + "'");
+    if (!(*value >= info.minValue && *value <= info.maxValue))
+      throw HostError("value " + std::to_string(*value) + " for '" + info.name + "' is outside " +
                       std::to_string(info.minValue) + " to " + std::to_string(info.maxValue));
-    firstEvents.AddParamValue(0, info.id, setting.value, info.cookie);
+    firstEvents.AddParamValue(0, info.id, *value, info.cookie);
   }
   InputEventList noEvents;
   OutputEventList outEvents;

@@ -17,7 +17,7 @@ const char kUsage[] =
     "usage:\n"
     "  qf-clap-host list PLUGIN.clap\n"
     "  qf-clap-host render --plugin PLUGIN.clap --in IN.wav --out OUT.wav [--id PLUGIN_ID]\n"
-    "               [--param ID_OR_NAME=VALUE ...] [--block FRAMES] [--format 16|24|32f] [--64]\n"
+    "               [--param ID_OR_NAME=TEXT ...] [--block FRAMES] [--format 16|24|32f] [--64]\n"
     "               [--audio-thread] [--verbose]\n"
     "  qf-clap-host generate --out OUT.wav [--signal saw-sweep|noise|sine|silence] [--seconds S]\n"
     "               [--rate HZ] [--channels N] [--level 0..1] [--freq HZ] [--format 16|24|32f]\n";
@@ -227,7 +227,7 @@ int RenderCommand(Args& args)
     const auto eq = p.rfind('=');
     if (eq == std::string::npos || eq == 0)
       throw UsageError("--param wants ID_OR_NAME=VALUE, got '" + p + "'");
-    options.params.push_back({p.substr(0, eq), ParseNumber(p.substr(eq + 1), "--param")});
+    options.params.push_back({p.substr(0, eq), p.substr(eq + 1)});
   }
   if (!args.Rest().empty()) throw UsageError("render takes no positional arguments");
 

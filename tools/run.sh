@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the plug-in, installs it into ~/.clap and renders a signal through the installed plug-in.
+#   bash tools/run.sh [IN.wav]
+# Without IN.wav a five-second test signal is generated. The result goes to out/filtered.wav, rendered in the
+# "band pass wide" shape at 800 Hz with resonance 0.6 and the limiter on.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+
+bash tools/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$(nproc)" --target QuorvexFilter qf-clap-host
+
+install_dir="${HOME}/.clap"
+mkdir -p "$install_dir"
+install -m 0755 build/plugin/QuorvexFilter.clap "$install_dir/QuorvexFilter.clap"
+echo "Installed $install_dir/QuorvexFilter.clap"
+
+host=build/tools/clap-host/qf-clap-host
+out_dir="$top/out"
+mkdir -p "$out_dir"
+
+input="${1:-}"
+if [ -z "$input" ]; then
+  input="$out_dir/input.wav"
+  "$host" generate --out "$input" --seconds 5 --rate 48000
+fi
+
+"$host" list "$install_dir/QuorvexFilter.clap"
+"$host" render --plugin "$install_dir/QuorvexFilter.clap" --in "$input" --out "$out_dir/filtered.wav" \
+  --param "filter shape=band pass wide" --param "cutoff frequency=800" --param "resonance=0.6" \
+  --param "brickwall limit=on"
+echo "Filtered audio written to $out_dir/filtered.wav"
