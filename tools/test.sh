@@ -9,4 +9,5 @@ bash tools/install-deps.sh
 jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
+[ -x build/qtractor/qtractor_plugin_scan ] || bash tools/fetch-qtractor-scanner.sh build/qtractor
 ctest --test-dir build --output-on-failure -j "$jobs"
