@@ -846,11 +846,9 @@ bool IPlugCLAP::AudioPortsConfigGet(const clap_plugin* plugin, uint32_t index,
 
   std::memset(config, 0, sizeof(*config));
   config->id = index;
+  // Named as the channel-IO text names the layout: "1-1", "2-2".
   WDL_String name;
-  if (io.nIn == io.nOut && (io.nIn == 1 || io.nIn == 2))
-    name.Set(io.nIn == 1 ? "Mono" : "Stereo");
-  else
-    name.SetFormatted(64, "%d-%d", io.nIn, io.nOut);
+  name.SetFormatted(64, "%d-%d", io.nIn, io.nOut);
   CopyText(config->name, sizeof(config->name), name.Get());
   config->input_port_count = io.nIn > 0 ? 1 : 0;
   config->output_port_count = io.nOut > 0 ? 1 : 0;

@@ -238,7 +238,7 @@ TEST_F(ClapTest, AudioPortsFollowTheSelectedLayout)
     uint32_t channels;
     const char* name;
     const char* type;
-  } layouts[] = {{1, "Mono", CLAP_PORT_MONO}, {2, "Stereo", CLAP_PORT_STEREO}};
+  } layouts[] = {{1, "1-1", CLAP_PORT_MONO}, {2, "2-2", CLAP_PORT_STEREO}};
   for (uint32_t i = 0; i < 2; ++i)
   {
     clap_audio_ports_config config;
