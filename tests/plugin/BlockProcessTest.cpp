@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct ShapeCase
   bool stereo;
   bool limiter;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+  *os << "shape " << c.shape << (c.stereo ? ", stereo" : ", mono") << (c.limiter ? ", limiter on" : "");
+}
 
 class ShapeOutput : public ::testing::TestWithParam<ShapeCase>
 {
