@@ -233,7 +233,7 @@ bool IPlugCLAP::ClapActivate(const clap_plugin* plugin, double sampleRate, uint3
 bool IPlugCLAP::DoActivate(double sampleRate, uint32_t maxFrames)
 {
   if (!mInitialized || IsActive()) return false;
-  if (!std::isfinite(sampleRate) || sampleRate < 1.0 || sampleRate > 10'000'000.0 || maxFrames < 1)
+  if (!std::isfinite(sampleRate) || sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate || maxFrames < 1)
     return false;
 
   const uint32_t frames = std::min(maxFrames, kMaxBlockFrames);

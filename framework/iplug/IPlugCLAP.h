@@ -53,6 +53,9 @@ public:
   static constexpr uint32_t kTimerPeriodMs = 20;
   // Largest block handed to ProcessBlock; larger host blocks are processed in pieces.
   static constexpr uint32_t kMaxBlockFrames = 8192;
+  // Activation refuses rates outside this range: below it the filters cannot be tuned stably.
+  static constexpr double kMinSampleRate = 1000.0;
+  static constexpr double kMaxSampleRate = 10000000.0;
   // Largest state a host may load.
   static constexpr int kMaxStateBytes = 1 << 20;
   static constexpr int kHostEventQueueSize = 1024;
