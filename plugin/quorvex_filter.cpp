@@ -315,6 +315,7 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
   const bool stereo = nOut != 1 && IsChannelConnected(ERoute::kInput, 1) && IsChannelConnected(ERoute::kOutput, 1);
   const bool leftInConnected = IsChannelConnected(ERoute::kInput, 0);
+  const bool limitOn = mLimitOn;
 
   int nextEvent = 0;
   for (int i = 0; i < nFrames; ++i)
@@ -338,12 +339,16 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
       resonanceRamping = mResonanceRamp.Ramp();
     }
 
-    const double x0 = leftInConnected ? inputs[0][i] : 0.0;
+    // A non-finite host sample reaches the filter as silence.
+    double x0 = leftInConnected ? inputs[0][i] : 0.0;
+    if (!std::isfinite(x0)) x0 = 0.0;
     double left = mLadder[0].Process(x0);
     double right = 0.0;
     if (stereo)
     {
-      right = mLadder[1].Process(inputs[1][i]);
+      double x1 = inputs[1][i];
+      if (!std::isfinite(x1)) x1 = 0.0;
+      right = mLadder[1].Process(x1);
       if (bandPass)
       {
         left = mHighPass[0].Process(left) * gain;
@@ -353,6 +358,13 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
     else if (bandPass)
     {
       left = mHighPass[0].Process(left) * gain;
+    }
+
+    // With the limiter on, what the filter chain could not hold leaves as silence.
+    if (limitOn)
+    {
+      if (!std::isfinite(left)) left = 0.0;
+      if (!std::isfinite(right)) right = 0.0;
     }
 
     mEnvFollower.Process(left + right);
