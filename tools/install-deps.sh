@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need. Safe to run again.
+# Installs the Debian packages the build, the tests, the sanitizer and fuzz runs and the benchmarks need.
+# Safe to run again.
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config clang
+  build-essential cmake pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpng-dev zlib1g-dev libfreetype-dev libx11-dev
   xvfb xauth
