@@ -116,9 +116,10 @@ public:
   }
 
   const clap_istream* Stream() const { return &mStream; }
-  // True when the stream did something other than hand out the whole content and then end.
+  // True when the stream reported an error or claimed bytes it was not asked for.
   bool Misbehaved() const { return mMisbehaved; }
-  size_t Content() const { return mContent.size(); }
+  // What the plug-in was handed before the stream ended.
+  std::vector<uint8_t> Delivered() const { return {mContent.begin(), mContent.begin() + mPos}; }
 
 private:
   static int64_t Read(const clap_istream* stream, void* buffer, uint64_t size)
@@ -126,12 +127,12 @@ private:
     auto* self = static_cast<ScriptedIStream*>(stream->ctx);
     FUZZ_CHECK(buffer != nullptr);
     const uint8_t step = self->mScript[self->mCall++ % self->mScript.size()];
-    const size_t left = self->mContent.size() - self->mPos;
     if (step == 0)
     {
       self->mMisbehaved = true;
       return -1;
     }
+    const size_t left = self->mEnded ? 0 : self->mContent.size() - self->mPos;
     if (left == 0) return 0;
     if (step == 1)
     {
@@ -140,7 +141,7 @@ private:
     }
     if (step == 2)
     {
-      self->mMisbehaved = true;
+      self->mEnded = true;
       return 0;
     }
     const uint64_t chunk = step == 3 ? size : std::min<uint64_t>(size, step - 3u);
@@ -155,6 +156,7 @@ private:
   std::vector<uint8_t> mContent;
   size_t mPos = 0;
   size_t mCall = 0;
+  bool mEnded = false;
   bool mMisbehaved = false;
 };
 
@@ -201,17 +203,19 @@ void FuzzStateLoad(const uint8_t* data, size_t size)
   const std::vector<uint8_t> after = Save(plugin);
   FUZZ_CHECK(after.size() == 8u * kNumParams);
 
-  // The state is exactly five finite doubles, delivered by a stream that kept its word.
-  bool valid = !stream.Misbehaved() && stream.Content() == 8u * kNumParams;
+  // A state of exactly five finite doubles, delivered by a stream that kept its word, loads; nothing else
+  // does.
+  const std::vector<uint8_t> delivered = stream.Delivered();
+  bool valid = !stream.Misbehaved() && delivered.size() == 8u * kNumParams;
   for (size_t i = 0; valid && i < kNumParams; ++i)
-    valid = std::isfinite(ValueAt(after, i));
+    valid = std::isfinite(ValueAt(delivered, i));
+  FUZZ_CHECK(loaded == valid);
   if (!loaded)
   {
     FUZZ_CHECK(after == before);
     FUZZ_CHECK(plugin.Host().Calls().paramRescans.empty());
     return;
   }
-  FUZZ_CHECK(valid);
   FUZZ_CHECK(!plugin.Host().Calls().paramRescans.empty());
   for (size_t i = 0; i < kNumParams; ++i)
   {
