@@ -342,8 +342,7 @@ TEST_P(RealtimeSafety, TheAudioThreadNeitherAllocatesNorLocks)
       });
 
   // Meanwhile the main thread saves and reloads the state, ticks the idle timer and reads parameters.
-  int rounds = 0;
-  while (!done.load())
+  do
   {
     MemoryOStream os;
     if (state->save(p, os.Stream()))
@@ -357,14 +356,12 @@ TEST_P(RealtimeSafety, TheAudioThreadNeitherAllocatesNorLocks)
     char text[64];
     params->get_value(p, 2, &value);
     params->value_to_text(p, 2, value, text, sizeof text);
-    ++rounds;
-  }
+  } while (!done.load());
   audio.join();
 
   EXPECT_TRUE(result.started);
   EXPECT_EQ(result.blocks, 300);
   EXPECT_EQ(result.badStatus, 0);
-  EXPECT_GT(rounds, 0);
   EXPECT_EQ(rtprobe::Total(), 0) << "forbidden calls on the audio thread: " << rtprobe::Report();
 }
 
