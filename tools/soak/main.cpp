@@ -31,6 +31,13 @@ constexpr double kCeilingDb = -0.1;
 // Memory growth over the run that counts as a leak. Measured after a warm-up, so that the allocator's
 // one-off growth is not counted.
 constexpr long kMaxGrowthKiB = 8 * 1024;
+// A sanitizer holds freed memory back in its own quarantine: there the figures are shown but not judged (its
+// leak check at exit judges instead).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kJudgeMemory = false;
+#else
+constexpr bool kJudgeMemory = true;
+#endif
 
 struct Options
 {
@@ -376,7 +383,7 @@ int main(int argc, char** argv)
     bool ok = error.empty() && total.badSamples == 0 && total.overCeiling == 0 && total.errors == 0;
     if (!error.empty()) std::printf("error: %s\n", error.c_str());
     if (!total.firstProblem.empty()) std::printf("first problem: %s\n", total.firstProblem.c_str());
-    if (growth > kMaxGrowthKiB)
+    if (kJudgeMemory && growth > kMaxGrowthKiB)
     {
       std::printf("memory grew by %ld KiB after the warm-up\n", growth);
       ok = false;
