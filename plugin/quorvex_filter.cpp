@@ -260,10 +260,13 @@ void QuorvexFilter::DrainPendingMidiQueue()
   }
 }
 
+// Meter values for the editor: 0 to 1, and 0 for what a blown-up filter state leaves (NaN).
+static double MeterValue(double v) { return v > 0.0 ? std::min(v, 1.0) : 0.0; }
+
 void QuorvexFilter::PublishMeterSnapshot()
 {
-  mMeterLimitOut.store(std::clamp(mLimitPeak, 0.0, 1.0), std::memory_order_relaxed);
-  mMeterEnvOut.store(std::clamp(mEnvFollower.mEnvelope, 0.0, 1.0), std::memory_order_relaxed);
+  mMeterLimitOut.store(MeterValue(mLimitPeak), std::memory_order_relaxed);
+  mMeterEnvOut.store(MeterValue(mEnvFollower.mEnvelope), std::memory_order_relaxed);
 }
 
 // A ramp that arrives with the step after a block's last sample is idle when the next block starts,
@@ -430,7 +433,7 @@ void QuorvexFilter::OnReset()
   mMeterCountdown = 1;
 
   mMeterLimitOut.store(0.0, std::memory_order_relaxed);
-  mMeterEnvOut.store(std::clamp(mEnvFollower.mEnvelope, 0.0, 1.0), std::memory_order_relaxed);
+  mMeterEnvOut.store(MeterValue(mEnvFollower.mEnvelope), std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------------------

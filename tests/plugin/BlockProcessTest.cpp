@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -222,6 +223,24 @@ TEST(Meter, PublishesInTheFirstBlockAfterAResetThenEveryInterval)
   block.in[0] = Noise(kFrames, 0.5);
   plug.Process(block, kFrames);
   EXPECT_GT(plug->GetMeterEnvOut(), 0.0);
+}
+
+TEST(Meter, SnapshotStaysWithinZeroToOne)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct
+  {
+    double peak, envelope, limitOut, envOut;
+  } cases[] = {{0.3, 0.6, 0.3, 0.6}, {-0.5, -1.0, 0.0, 0.0}, {2.0, 7.0, 1.0, 1.0}, {nan, nan, 0.0, 0.0}};
+  DirectPlug plug;
+  for (const auto& c : cases)
+  {
+    plug->mLimitPeak = c.peak;
+    plug->mEnvFollower.mEnvelope = c.envelope;
+    plug->PublishMeterSnapshot();
+    EXPECT_EQ(plug->GetMeterLimitOut(), c.limitOut) << c.peak;
+    EXPECT_EQ(plug->GetMeterEnvOut(), c.envOut) << c.envelope;
+  }
 }
 
 TEST(Reset, ClearsRampsQueueLimiterAndMeter)
