@@ -12,6 +12,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dest="${1:-$root/build/qtractor}"
+mkdir -p "$dest" && dest="$(cd "$dest" && pwd)" # the link below needs an absolute target
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
