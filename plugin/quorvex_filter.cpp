@@ -318,7 +318,6 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
   const bool stereo = nOut != 1 && IsChannelConnected(ERoute::kInput, 1) && IsChannelConnected(ERoute::kOutput, 1);
   const bool leftInConnected = IsChannelConnected(ERoute::kInput, 0);
-  const bool limitOn = mLimitOn;
 
   int nextEvent = 0;
   for (int i = 0; i < nFrames; ++i)
@@ -363,12 +362,9 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
       left = mHighPass[0].Process(left) * gain;
     }
 
-    // With the limiter on, what the filter chain could not hold leaves as silence.
-    if (limitOn)
-    {
-      if (!std::isfinite(left)) left = 0.0;
-      if (!std::isfinite(right)) right = 0.0;
-    }
+    // What the filter chain could not hold leaves as silence, never as NaN or infinity.
+    if (!std::isfinite(left)) left = 0.0;
+    if (!std::isfinite(right)) right = 0.0;
 
     mEnvFollower.Process(left + right);
 

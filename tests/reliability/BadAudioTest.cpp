@@ -149,9 +149,9 @@ TEST_F(BundleTest, NonFiniteInputSamplesAreFilteredAsSilence)
       }
 }
 
-// Finite but absurd input can drive the ladder's state past the range of doubles. Without the limiter that
-// shows as non-finite output until the host resets the instance; after the reset the instance sounds like a
-// new one. With the limiter on, the damaged samples leave as silence.
+// Finite but absurd input can drive the ladder's state past the range of doubles. The damaged samples leave
+// as silence, with the limiter on or off, until the host resets the instance; after the reset the instance
+// sounds like a new one.
 TEST_F(BundleTest, HostResetClearsAStateDamagedByAbsurdInput)
 {
   for (bool limit : {false, true})
@@ -169,18 +169,18 @@ TEST_F(BundleTest, HostResetClearsAStateDamagedByAbsurdInput)
     for (uint32_t i = 0; i < kFrames; ++i)
       in.Set(0, i, TestSignal(0, i)), in.Set(1, i, TestSignal(1, i));
     ASSERT_EQ(instance.Process(kFrames, in, out), CLAP_PROCESS_CONTINUE);
-    bool damaged = false;
+    bool silent = true;
     for (uint32_t c = 0; c < 2; ++c)
       for (uint32_t i = 0; i < kFrames; ++i)
       {
-        damaged = damaged || !std::isfinite(out.Get(c, i));
+        ASSERT_TRUE(std::isfinite(out.Get(c, i))) << "channel " << c << ", sample " << i;
+        silent = silent && out.Get(c, i) == 0.0;
         if (limit)
         {
           ASSERT_TRUE(WithinCeiling(out.Get(c, i), true)) << out.Get(c, i);
         }
       }
-    EXPECT_EQ(damaged, !limit)
-        << "absurd input no longer damages the state: this test needs a stronger input";
+    EXPECT_TRUE(silent) << "absurd input no longer damages the state: this test needs a stronger input";
 
     instance.Reset();
     ClapInstance fresh(mLibrary);
