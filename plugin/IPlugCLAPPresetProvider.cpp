@@ -6,16 +6,25 @@ namespace iplug
 {
 namespace
 {
-const void* StandaloneHostGetExtension(const clap_host*, const char*) { return nullptr; }
+const void* StandaloneHostGetExtension(const clap_host*, const char*)
+{
+  return nullptr;
+}
 void StandaloneHostRequest(const clap_host*) {}
 
-const clap_host kStandaloneHost = {CLAP_VERSION,          nullptr,
-                                   "Preset discovery",    "",
-                                   "",                    "1.0.0",
-                                   StandaloneHostGetExtension, StandaloneHostRequest,
-                                   StandaloneHostRequest, StandaloneHostRequest};
+const clap_host kStandaloneHost = {CLAP_VERSION,
+                                   nullptr,
+                                   "Preset discovery",
+                                   "",
+                                   "",
+                                   "1.0.0",
+                                   StandaloneHostGetExtension,
+                                   StandaloneHostRequest,
+                                   StandaloneHostRequest,
+                                   StandaloneHostRequest};
 
-const clap_preset_discovery_location kFactoryLocation = {CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, "Factory Presets",
+const clap_preset_discovery_location kFactoryLocation = {CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT,
+                                                         "Factory Presets",
                                                          CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr};
 } // namespace
 
@@ -23,10 +32,8 @@ IPlugCLAPPresetProvider::IPlugCLAPPresetProvider(const clap_preset_discovery_pro
                                                  const clap_preset_discovery_indexer* indexer,
                                                  const clap_plugin_descriptor* pluginDesc,
                                                  MakeInstanceFunc makeInstance)
-: mProvider{desc, this, Init, Destroy, GetMetadata, GetExtension}
-, mIndexer(indexer)
-, mPluginDesc(pluginDesc)
-, mMakeInstance(makeInstance)
+    : mProvider{desc, this, Init, Destroy, GetMetadata, GetExtension}, mIndexer(indexer),
+      mPluginDesc(pluginDesc), mMakeInstance(makeInstance)
 {
 }
 
@@ -43,17 +50,14 @@ bool IPlugCLAPPresetProvider::Init(const clap_preset_discovery_provider* provide
 
 bool IPlugCLAPPresetProvider::DoInit()
 {
-  if (mInitDone)
-    return true;
+  if (mInitDone) return true;
 
   const clap_host host = kStandaloneHost;
   std::unique_ptr<IPluginBase> instance;
   try
   {
-    if (mMakeInstance)
-      instance.reset(mMakeInstance(InstanceInfo{mPluginDesc, &host, true}));
-    if (!instance)
-      return false;
+    if (mMakeInstance) instance.reset(mMakeInstance(InstanceInfo{mPluginDesc, &host, true}));
+    if (!instance) return false;
 
     mPresetList.clear();
     for (int i = 0; i < instance->NPresets(); ++i)
@@ -64,8 +68,7 @@ bool IPlugCLAPPresetProvider::DoInit()
     }
     instance.reset();
 
-    if (!mPresetList.empty() && !mIndexer->declare_location(mIndexer, &kFactoryLocation))
-      return false;
+    if (!mPresetList.empty() && !mIndexer->declare_location(mIndexer, &kFactoryLocation)) return false;
   }
   catch (...)
   {
@@ -81,8 +84,8 @@ void IPlugCLAPPresetProvider::Destroy(const clap_preset_discovery_provider* prov
   delete FromProvider(provider);
 }
 
-bool IPlugCLAPPresetProvider::GetMetadata(const clap_preset_discovery_provider* provider, uint32_t location_kind,
-                                          const char* location,
+bool IPlugCLAPPresetProvider::GetMetadata(const clap_preset_discovery_provider* provider,
+                                          uint32_t location_kind, const char* location,
                                           const clap_preset_discovery_metadata_receiver* receiver)
 {
   const IPlugCLAPPresetProvider* self = FromProvider(provider);
@@ -99,11 +102,9 @@ bool IPlugCLAPPresetProvider::DoGetMetadata(uint32_t location_kind, const char* 
   const clap_universal_plugin_id pluginId = {"clap", mPluginDesc ? mPluginDesc->id : ""};
   for (const Preset& preset : mPresetList)
   {
-    if (!receiver->begin_preset(receiver, preset.name.c_str(), preset.loadKey.c_str()))
-      return false;
+    if (!receiver->begin_preset(receiver, preset.name.c_str(), preset.loadKey.c_str())) return false;
     receiver->add_plugin_id(receiver, &pluginId);
-    if (receiver->set_flags)
-      receiver->set_flags(receiver, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT);
+    if (receiver->set_flags) receiver->set_flags(receiver, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT);
   }
   return true;
 }

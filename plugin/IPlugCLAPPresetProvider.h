@@ -22,8 +22,8 @@ public:
   using MakeInstanceFunc = IPluginBase* (*)(const InstanceInfo& info);
 
   IPlugCLAPPresetProvider(const clap_preset_discovery_provider_descriptor* desc,
-                          const clap_preset_discovery_indexer* indexer, const clap_plugin_descriptor* pluginDesc,
-                          MakeInstanceFunc makeInstance);
+                          const clap_preset_discovery_indexer* indexer,
+                          const clap_plugin_descriptor* pluginDesc, MakeInstanceFunc makeInstance);
 
   IPlugCLAPPresetProvider(const IPlugCLAPPresetProvider&) = delete;
   IPlugCLAPPresetProvider& operator=(const IPlugCLAPPresetProvider&) = delete;

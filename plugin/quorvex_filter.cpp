@@ -57,16 +57,22 @@ Config MakeConfig()
   return c;
 }
 
-int32_t ClampShape(int32_t shape) { return std::clamp<int32_t>(shape, kShapeLowPass, kShapeBandPassNarrow); }
+int32_t ClampShape(int32_t shape)
+{
+  return std::clamp<int32_t>(shape, kShapeLowPass, kShapeBandPassNarrow);
+}
 
 // Make-up gain of the band-pass shapes; 1 means the high-pass is not in the chain.
 double MakeUpGain(int32_t shape)
 {
   switch (shape)
   {
-  case kShapeBandPassWide: return 4.0;
-  case kShapeBandPassNarrow: return 8.0;
-  default: return 1.0;
+  case kShapeBandPassWide:
+    return 4.0;
+  case kShapeBandPassNarrow:
+    return 8.0;
+  default:
+    return 1.0;
   }
 }
 
@@ -74,8 +80,7 @@ double MakeUpGain(int32_t shape)
 constexpr double kMaxHighPassFraction = 0.45;
 } // namespace
 
-QuorvexFilter::QuorvexFilter(const InstanceInfo& info)
-: Plugin(info, MakeConfig())
+QuorvexFilter::QuorvexFilter(const InstanceInfo& info) : Plugin(info, MakeConfig())
 {
   if (!mMidiRing.Resize(kMidiRingBytes, true) || mMidiRing.GetSize() != kMidiRingBytes)
     throw std::bad_alloc();
@@ -98,10 +103,12 @@ QuorvexFilter::QuorvexFilter(const InstanceInfo& info)
   GetParam(kParamFilterShape)->SetDisplayText(0, "low pass");
   GetParam(kParamFilterShape)->SetDisplayText(1, "band pass wide");
   GetParam(kParamFilterShape)->SetDisplayText(2, "band pass narrow");
-  GetParam(kParamCutoff)->InitDouble("cutoff frequency", 18000.0, 10.0, 18000.0, 1.0, "Hz", 0, "",
-                                     IParam::ShapePowCurve(2.5), IParam::kUnitCustom);
-  GetParam(kParamResonance)->InitDouble("resonance", 0.35, 0.0, 1.0, 0.01, "", 0, "", IParam::ShapePowCurve(2.0),
-                                        IParam::kUnitCustom);
+  GetParam(kParamCutoff)
+      ->InitDouble("cutoff frequency", 18000.0, 10.0, 18000.0, 1.0, "Hz", 0, "", IParam::ShapePowCurve(2.5),
+                   IParam::kUnitCustom);
+  GetParam(kParamResonance)
+      ->InitDouble("resonance", 0.35, 0.0, 1.0, 0.01, "", 0, "", IParam::ShapePowCurve(2.0),
+                   IParam::kUnitCustom);
   GetParam(kParamBrickwallLimit)->InitBool("brickwall limit", true, "", 0, "", "off", "on");
 
   mCutoffRamp.SetUnramped(18000.0);
@@ -113,7 +120,10 @@ QuorvexFilter::QuorvexFilter(const InstanceInfo& info)
   mPendingLimit.store(GetParam(kParamBrickwallLimit)->Value() >= 0.5 ? 1 : 0, std::memory_order_relaxed);
 }
 
-QuorvexFilter::~QuorvexFilter() { mMidiRing.Resize(0, true); }
+QuorvexFilter::~QuorvexFilter()
+{
+  mMidiRing.Resize(0, true);
+}
 
 void QuorvexFilter::OnParamChange(int paramIdx)
 {
@@ -126,12 +136,17 @@ void QuorvexFilter::OnParamChange(int paramIdx)
     mPendingShape.store(std::isfinite(v) ? static_cast<int32_t>(v) : 0, std::memory_order_relaxed);
     break;
   }
-  case kParamCutoff: mPendingCutoff.store(GetParam(paramIdx)->Value(), std::memory_order_relaxed); break;
-  case kParamResonance: mPendingResonance.store(GetParam(paramIdx)->Value(), std::memory_order_relaxed); break;
+  case kParamCutoff:
+    mPendingCutoff.store(GetParam(paramIdx)->Value(), std::memory_order_relaxed);
+    break;
+  case kParamResonance:
+    mPendingResonance.store(GetParam(paramIdx)->Value(), std::memory_order_relaxed);
+    break;
   case kParamBrickwallLimit:
     mPendingLimit.store(GetParam(paramIdx)->Value() >= 0.5 ? 1 : 0, std::memory_order_relaxed);
     break;
-  default: break;
+  default:
+    break;
   }
 }
 
@@ -187,10 +202,17 @@ void QuorvexFilter::ApplyMidiEvent(const PendingMidiCC& event, bool& cutoffRampi
   int paramIdx;
   switch (event.cc)
   {
-  case 74: paramIdx = kParamCutoff; break;
-  case 71: paramIdx = kParamResonance; break;
-  case 111: paramIdx = kParamFilterShape; break;
-  default: return;
+  case 74:
+    paramIdx = kParamCutoff;
+    break;
+  case 71:
+    paramIdx = kParamResonance;
+    break;
+  case 111:
+    paramIdx = kParamFilterShape;
+    break;
+  default:
+    return;
   }
 
   GetParam(paramIdx)->SetNormalized(event.value);
@@ -250,8 +272,7 @@ void QuorvexFilter::SetResonance(double resonance)
 void QuorvexFilter::DrainPendingMidiQueue()
 {
   const uint64_t slots = NumMidiSlots();
-  if (slots == 0)
-    return;
+  if (slots == 0) return;
   uint64_t read = mMidiRead.load(std::memory_order_relaxed);
   while (read != mMidiWrite.load(std::memory_order_acquire))
   {
@@ -261,7 +282,10 @@ void QuorvexFilter::DrainPendingMidiQueue()
 }
 
 // Meter values for the editor: 0 to 1, and 0 for what a blown-up filter state leaves (NaN).
-static double MeterValue(double v) { return v > 0.0 ? std::min(v, 1.0) : 0.0; }
+static double MeterValue(double v)
+{
+  return v > 0.0 ? std::min(v, 1.0) : 0.0;
+}
 
 void QuorvexFilter::PublishMeterSnapshot()
 {
@@ -273,8 +297,7 @@ void QuorvexFilter::PublishMeterSnapshot()
 // so nothing would tune the filters to the exact target: do it here, once.
 void QuorvexFilter::RetuneAfterArrival(bool cutoffRamping, bool resonanceRamping)
 {
-  if (cutoffRamping && !mCutoffRamp.mRampingUp && !mCutoffRamp.mRampingDown)
-    SetCutoff(mCutoffRamp.mValue);
+  if (cutoffRamping && !mCutoffRamp.mRampingUp && !mCutoffRamp.mRampingDown) SetCutoff(mCutoffRamp.mValue);
   if (resonanceRamping && !mResonanceRamp.mRampingUp && !mResonanceRamp.mRampingDown)
     SetResonance(mResonanceRamp.mValue);
 }
@@ -282,14 +305,12 @@ void QuorvexFilter::RetuneAfterArrival(bool cutoffRamping, bool resonanceRamping
 void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
   const int nOut = NChannelsConnected(ERoute::kOutput);
-  if (nOut < 1)
-    return;
+  if (nOut < 1) return;
 
   ApplyPendingParamState();
 
   const double sampleRate = GetSampleRate();
-  if (mLimitPeak > 0.0)
-    mLimitPeak = std::max(0.0, mLimitPeak - nFrames / sampleRate);
+  if (mLimitPeak > 0.0) mLimitPeak = std::max(0.0, mLimitPeak - nFrames / sampleRate);
 
   // Control changes wait in the ring until a block has samples to apply them at.
   int nEvents = 0;
@@ -316,7 +337,8 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
   bool cutoffRamping = mCutoffRamp.Ramp();
   bool resonanceRamping = mResonanceRamp.Ramp();
 
-  const bool stereo = nOut != 1 && IsChannelConnected(ERoute::kInput, 1) && IsChannelConnected(ERoute::kOutput, 1);
+  const bool stereo =
+      nOut != 1 && IsChannelConnected(ERoute::kInput, 1) && IsChannelConnected(ERoute::kOutput, 1);
   const bool leftInConnected = IsChannelConnected(ERoute::kInput, 0);
 
   int nextEvent = 0;
@@ -369,8 +391,7 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
     mEnvFollower.Process(left + right);
 
     outputs[0][i] = left;
-    if (stereo)
-      outputs[1][i] = right;
+    if (stereo) outputs[1][i] = right;
   }
 
   RetuneAfterArrival(cutoffRamping, resonanceRamping);
@@ -386,8 +407,7 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
   {
     for (int c = stereo ? 2 : 1; c < nOut; ++c)
     {
-      if (IsChannelConnected(ERoute::kOutput, c))
-        std::fill(outputs[c], outputs[c] + nFrames, 0.0);
+      if (IsChannelConnected(ERoute::kOutput, c)) std::fill(outputs[c], outputs[c] + nFrames, 0.0);
     }
   }
 
@@ -448,14 +468,12 @@ std::unique_ptr<clap_plugin_descriptor> gPluginDesc;
 
 bool clap_init(const char* plugin_path)
 {
-  if (!plugin_path || plugin_path[0] == '\0')
-    return false;
+  if (!plugin_path || plugin_path[0] == '\0') return false;
 
   std::lock_guard<std::mutex> lock(gClapEntryMutex);
   if (gClapEntryInitCount > 0)
   {
-    if (gPluginPath != plugin_path)
-      return false;
+    if (gPluginPath != plugin_path) return false;
     ++gClapEntryInitCount;
     return true;
   }
@@ -495,8 +513,7 @@ bool clap_init(const char* plugin_path)
 void clap_deinit()
 {
   std::lock_guard<std::mutex> lock(gClapEntryMutex);
-  if (gClapEntryInitCount == 0)
-    return;
+  if (gClapEntryInitCount == 0) return;
   if (--gClapEntryInitCount == 0)
   {
     gPluginPath.clear();
@@ -504,30 +521,29 @@ void clap_deinit()
   }
 }
 
-uint32_t clap_get_plugin_count(const clap_plugin_factory*) { return 1; }
+uint32_t clap_get_plugin_count(const clap_plugin_factory*)
+{
+  return 1;
+}
 
 const clap_plugin_descriptor* clap_get_plugin_descriptor(const clap_plugin_factory*, uint32_t index)
 {
   const clap_plugin_descriptor* desc = nullptr;
   {
     std::lock_guard<std::mutex> lock(gClapEntryMutex);
-    if (gClapEntryInitCount > 0)
-      desc = gPluginDesc.get();
+    if (gClapEntryInitCount > 0) desc = gPluginDesc.get();
   }
   return index == 0 ? desc : nullptr;
 }
 
-const clap_plugin* clap_create_plugin(const clap_plugin_factory*, const clap_host* host, const char* plugin_id)
+const clap_plugin* clap_create_plugin(const clap_plugin_factory*, const clap_host* host,
+                                      const char* plugin_id)
 {
   std::lock_guard<std::mutex> lock(gClapEntryMutex);
-  if (!host || !plugin_id)
-    return nullptr;
-  if (!gPluginDesc || gClapEntryInitCount <= 0)
-    return nullptr;
-  if (host->clap_version.major == 0)
-    return nullptr;
-  if (std::strcmp(plugin_id, gPluginDesc->id) != 0)
-    return nullptr;
+  if (!host || !plugin_id) return nullptr;
+  if (!gPluginDesc || gClapEntryInitCount <= 0) return nullptr;
+  if (host->clap_version.major == 0) return nullptr;
+  if (std::strcmp(plugin_id, gPluginDesc->id) != 0) return nullptr;
 
   try
   {
@@ -540,55 +556,54 @@ const clap_plugin* clap_create_plugin(const clap_plugin_factory*, const clap_hos
   }
 }
 
-const clap_plugin_factory clap_factory = {clap_get_plugin_count, clap_get_plugin_descriptor, clap_create_plugin};
+const clap_plugin_factory clap_factory = {clap_get_plugin_count, clap_get_plugin_descriptor,
+                                          clap_create_plugin};
 
 // Preset discovery
 
-const clap_preset_discovery_provider_descriptor gPresetProviderDesc = {CLAP_VERSION, kPluginId,
-                                                                        "Quorvex Filter Factory Presets",
-                                                                        "Kestwinde Audio"};
+const clap_preset_discovery_provider_descriptor gPresetProviderDesc = {
+    CLAP_VERSION, kPluginId, "Quorvex Filter Factory Presets", "Kestwinde Audio"};
 
-IPluginBase* MakePresetInstance(const InstanceInfo& info) { return MakePlug(info); }
+IPluginBase* MakePresetInstance(const InstanceInfo& info)
+{
+  return MakePlug(info);
+}
 
-uint32_t clap_preset_provider_count(const clap_preset_discovery_factory*) { return 1; }
+uint32_t clap_preset_provider_count(const clap_preset_discovery_factory*)
+{
+  return 1;
+}
 
-const clap_preset_discovery_provider_descriptor* clap_preset_provider_descriptor(const clap_preset_discovery_factory*,
-                                                                                 uint32_t index)
+const clap_preset_discovery_provider_descriptor*
+clap_preset_provider_descriptor(const clap_preset_discovery_factory*, uint32_t index)
 {
   return index == 0 ? &gPresetProviderDesc : nullptr;
 }
 
-const clap_preset_discovery_provider* clap_create_preset_provider(const clap_preset_discovery_factory*,
-                                                                  const clap_preset_discovery_indexer* indexer,
-                                                                  const char* provider_id)
+const clap_preset_discovery_provider*
+clap_create_preset_provider(const clap_preset_discovery_factory*,
+                            const clap_preset_discovery_indexer* indexer, const char* provider_id)
 {
   std::lock_guard<std::mutex> lock(gClapEntryMutex);
-  if (!indexer || gClapEntryInitCount <= 0 || !indexer->declare_location || !provider_id)
-    return nullptr;
-  if (indexer->clap_version.major == 0)
-    return nullptr;
-  if (std::strcmp(provider_id, kPluginId) != 0)
-    return nullptr;
+  if (!indexer || gClapEntryInitCount <= 0 || !indexer->declare_location || !provider_id) return nullptr;
+  if (indexer->clap_version.major == 0) return nullptr;
+  if (std::strcmp(provider_id, kPluginId) != 0) return nullptr;
 
-  auto* provider =
-    new (std::nothrow) IPlugCLAPPresetProvider(&gPresetProviderDesc, indexer, gPluginDesc.get(), MakePresetInstance);
+  auto* provider = new (std::nothrow)
+      IPlugCLAPPresetProvider(&gPresetProviderDesc, indexer, gPluginDesc.get(), MakePresetInstance);
   return provider ? provider->GetProvider() : nullptr;
 }
 
-const clap_preset_discovery_factory clap_preset_factory = {clap_preset_provider_count, clap_preset_provider_descriptor,
-                                                           clap_create_preset_provider};
+const clap_preset_discovery_factory clap_preset_factory = {
+    clap_preset_provider_count, clap_preset_provider_descriptor, clap_create_preset_provider};
 
 const void* clap_get_factory(const char* factory_id)
 {
   std::lock_guard<std::mutex> lock(gClapEntryMutex);
-  if (!factory_id || gClapEntryInitCount <= 0)
-    return nullptr;
-  if (std::strcmp(factory_id, CLAP_PLUGIN_FACTORY_ID) == 0)
-    return &clap_factory;
-  if (std::strcmp(factory_id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0)
-    return &clap_preset_factory;
-  if (std::strcmp(factory_id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
-    return &clap_preset_factory;
+  if (!factory_id || gClapEntryInitCount <= 0) return nullptr;
+  if (std::strcmp(factory_id, CLAP_PLUGIN_FACTORY_ID) == 0) return &clap_factory;
+  if (std::strcmp(factory_id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0) return &clap_preset_factory;
+  if (std::strcmp(factory_id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0) return &clap_preset_factory;
   return nullptr;
 }
 } // namespace
@@ -600,4 +615,5 @@ Plugin* iplug::MakePlug(const InstanceInfo& info)
   return new QuorvexFilter(info);
 }
 
-extern "C" CLAP_EXPORT const clap_plugin_entry clap_entry = {CLAP_VERSION, clap_init, clap_deinit, clap_get_factory};
+extern "C" CLAP_EXPORT const clap_plugin_entry clap_entry = {CLAP_VERSION, clap_init, clap_deinit,
+                                                             clap_get_factory};

@@ -233,7 +233,8 @@ bool IPlugCLAP::ClapActivate(const clap_plugin* plugin, double sampleRate, uint3
 bool IPlugCLAP::DoActivate(double sampleRate, uint32_t maxFrames)
 {
   if (!mInitialized || IsActive()) return false;
-  if (!std::isfinite(sampleRate) || sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate || maxFrames < 1)
+  if (!std::isfinite(sampleRate) || sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate ||
+      maxFrames < 1)
     return false;
 
   const uint32_t frames = std::min(maxFrames, kMaxBlockFrames);

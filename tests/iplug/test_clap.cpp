@@ -32,9 +32,8 @@ TEST_F(ClapTest, MisuseIsAnsweredSafely)
 
   ASSERT_TRUE(mClap->init(mClap));
   EXPECT_FALSE(mClap->init(mClap)) << "init twice";
-  for (double sr :
-       {0.0, 2.0, 999.0, -48000.0, 2e7, std::numeric_limits<double>::quiet_NaN(),
-        std::numeric_limits<double>::infinity()})
+  for (double sr : {0.0, 2.0, 999.0, -48000.0, 2e7, std::numeric_limits<double>::quiet_NaN(),
+                    std::numeric_limits<double>::infinity()})
     EXPECT_FALSE(mClap->activate(mClap, sr, 1, 512)) << sr;
   EXPECT_FALSE(mClap->activate(mClap, 48000.0, 0, 0)) << "no frames";
 

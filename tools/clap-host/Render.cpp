@@ -19,8 +19,7 @@ std::optional<double> ParsePlainNumber(const std::string& text)
 {
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v))
-    return std::nullopt;
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
   return v;
 }
 
@@ -105,8 +104,7 @@ WavAudio Render(std::shared_ptr<ClapLibrary> library, const WavAudio& input, con
     const ParamInfo info = ResolveParam(instance, setting.param);
     // The plug-in reads the text in its own units; a plain number it does not read is taken as a CLAP value.
     std::optional<double> value = instance.TextToValue(info.id, setting.text);
-    if (!value)
-      value = ParsePlainNumber(setting.text);
+    if (!value) value = ParsePlainNumber(setting.text);
     if (!value)
       throw HostError("the plug-in does not read '" + setting.text + "' as a value of '" + info.name + "'");
     if (!(*value >= info.minValue && *value <= info.maxValue))

@@ -14,7 +14,8 @@ namespace qfhost
 struct ParamSetting
 {
   std::string param; // a decimal id or the exact parameter name
-  std::string text;  // the value as the plug-in displays it ("800", "on", "band pass wide"), read by the plug-in
+  std::string
+      text; // the value as the plug-in displays it ("800", "on", "band pass wide"), read by the plug-in
 };
 
 struct RenderOptions
