@@ -356,11 +356,11 @@ TEST(Render, RendersAFileThroughThePlugIn)
   for (const RenderCase& c : cases)
   {
     SCOPED_TRACE(std::to_string(c.channels) + " channels, block " + std::to_string(c.block));
-    SignalSpec spec;
-    spec.kind = "sine";
-    spec.seconds = 0.05;
-    spec.channels = c.channels;
-    const WavAudio input = GenerateSignal(spec);
+    SignalSettings settings;
+    settings.kind = "sine";
+    settings.seconds = 0.05;
+    settings.channels = c.channels;
+    const WavAudio input = GenerateSignal(settings);
     RenderOptions options;
     options.blockSize = c.block;
     options.samples64 = c.samples64;
@@ -381,7 +381,7 @@ TEST(Render, RendersAFileThroughThePlugIn)
 
 TEST(Render, RefusesUnknownParametersAndValuesOutOfRange)
 {
-  WavAudio input = GenerateSignal(SignalSpec{});
+  WavAudio input = GenerateSignal(SignalSettings{});
   RenderOptions options;
   options.params = {{"volume", "1"}};
   EXPECT_THROW(Render(ClapLibrary::Load(QF_PROBE_CLAP), input, options), HostError);

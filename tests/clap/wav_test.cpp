@@ -214,11 +214,11 @@ TEST(Wav, FilesOnDiskRoundTrip)
   const std::string path =
       (std::filesystem::temp_directory_path() / ("qf_wav_test_" + std::to_string(::getpid()) + ".wav"))
           .string();
-  SignalSpec spec;
-  spec.kind = "noise";
-  spec.seconds = 0.1;
-  spec.channels = 2;
-  const WavAudio noise = GenerateSignal(spec);
+  SignalSettings settings;
+  settings.kind = "noise";
+  settings.seconds = 0.1;
+  settings.channels = 2;
+  const WavAudio noise = GenerateSignal(settings);
   WriteWav(path, noise, WavFormat::kFloat32);
   const WavAudio back = ReadWav(path);
   std::remove(path.c_str());
@@ -231,11 +231,11 @@ TEST(Signals, StayWithinTheirLevelAndRejectBadSpecs)
 {
   for (const char* kind : {"saw-sweep", "noise", "sine"})
   {
-    SignalSpec spec;
-    spec.kind = kind;
-    spec.seconds = 0.5;
-    spec.level = 0.5;
-    const WavAudio a = GenerateSignal(spec);
+    SignalSettings settings;
+    settings.kind = kind;
+    settings.seconds = 0.5;
+    settings.level = 0.5;
+    const WavAudio a = GenerateSignal(settings);
     double peak = 0.0;
     for (double x : a.channels[0])
       peak = std::max(peak, std::fabs(x));
@@ -243,7 +243,7 @@ TEST(Signals, StayWithinTheirLevelAndRejectBadSpecs)
     EXPECT_LE(peak, 0.5 * 1.1) << kind; // the band-limited saw overshoots slightly
     EXPECT_EQ(a.channels[0], a.channels[1]) << kind;
   }
-  SignalSpec bad;
+  SignalSettings bad;
   bad.kind = "square";
   EXPECT_THROW(GenerateSignal(bad), HostError);
   bad.kind = "sine";

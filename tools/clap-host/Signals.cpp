@@ -30,19 +30,19 @@ double PolyBlep(double t, double dt)
 
 } // namespace
 
-WavAudio GenerateSignal(const SignalSpec& spec)
+WavAudio GenerateSignal(const SignalSettings& settings)
 {
-  if (!(spec.seconds > 0.0) || spec.seconds > 3600.0)
+  if (!(settings.seconds > 0.0) || settings.seconds > 3600.0)
     throw HostError("signal length must be above 0 and at most 3600 seconds");
-  if (spec.sampleRate < 8000 || spec.sampleRate > 768000)
+  if (settings.sampleRate < 8000 || settings.sampleRate > 768000)
     throw HostError("sample rate must be 8000 to 768000");
-  if (spec.channels < 1 || spec.channels > 8) throw HostError("channel count must be 1 to 8");
-  if (!(spec.level >= 0.0 && spec.level <= 1.0)) throw HostError("level must be 0 to 1");
+  if (settings.channels < 1 || settings.channels > 8) throw HostError("channel count must be 1 to 8");
+  if (!(settings.level >= 0.0 && settings.level <= 1.0)) throw HostError("level must be 0 to 1");
 
-  const std::size_t frames = static_cast<std::size_t>(std::llround(spec.seconds * spec.sampleRate));
-  const double rate = spec.sampleRate;
+  const std::size_t frames = static_cast<std::size_t>(std::llround(settings.seconds * settings.sampleRate));
+  const double rate = settings.sampleRate;
   std::vector<double> mono(frames, 0.0);
-  if (spec.kind == "saw-sweep")
+  if (settings.kind == "saw-sweep")
   {
     const double f0 = 20.0;
     const double f1 = std::min(20000.0, 0.45 * rate);
@@ -51,36 +51,36 @@ WavAudio GenerateSignal(const SignalSpec& spec)
     {
       const double f = f0 * std::pow(f1 / f0, double(i) / double(frames));
       const double dt = f / rate;
-      mono[i] = spec.level * (2.0 * phase - 1.0 - PolyBlep(phase, dt));
+      mono[i] = settings.level * (2.0 * phase - 1.0 - PolyBlep(phase, dt));
       phase += dt;
       if (phase >= 1.0) phase -= 1.0;
     }
   }
-  else if (spec.kind == "noise")
+  else if (settings.kind == "noise")
   {
-    uint32_t state = spec.seed ? spec.seed : 1;
+    uint32_t state = settings.seed ? settings.seed : 1;
     for (std::size_t i = 0; i < frames; ++i)
     {
       state ^= state << 13;
       state ^= state >> 17;
       state ^= state << 5;
-      mono[i] = spec.level * (double(state) / 2147483648.0 - 1.0);
+      mono[i] = settings.level * (double(state) / 2147483648.0 - 1.0);
     }
   }
-  else if (spec.kind == "sine")
+  else if (settings.kind == "sine")
   {
-    if (!(spec.frequency > 0.0) || spec.frequency >= rate / 2)
+    if (!(settings.frequency > 0.0) || settings.frequency >= rate / 2)
       throw HostError("sine frequency must be above 0 and below half the sample rate");
     for (std::size_t i = 0; i < frames; ++i)
-      mono[i] = spec.level * std::sin(2.0 * kPi * spec.frequency * double(i) / rate);
+      mono[i] = settings.level * std::sin(2.0 * kPi * settings.frequency * double(i) / rate);
   }
-  else if (spec.kind != "silence")
-    throw HostError("unknown signal '" + spec.kind + "' (use saw-sweep, noise, sine or silence)");
+  else if (settings.kind != "silence")
+    throw HostError("unknown signal '" + settings.kind + "' (use saw-sweep, noise, sine or silence)");
 
   WavAudio audio;
-  audio.sampleRate = spec.sampleRate;
+  audio.sampleRate = settings.sampleRate;
   audio.format = WavFormat::kPcm24;
-  audio.channels.assign(spec.channels, mono);
+  audio.channels.assign(settings.channels, mono);
   return audio;
 }
 

@@ -8,7 +8,7 @@
 namespace qfhost
 {
 
-struct SignalSpec
+struct SignalSettings
 {
   std::string kind = "saw-sweep"; // "saw-sweep" (20 Hz to 20 kHz, exponential), "noise", "sine", "silence"
   double seconds = 5.0;
@@ -20,6 +20,6 @@ struct SignalSpec
 };
 
 // Throws HostError for an unknown kind or values out of range.
-WavAudio GenerateSignal(const SignalSpec& spec);
+WavAudio GenerateSignal(const SignalSettings& settings);
 
 } // namespace qfhost

@@ -255,20 +255,20 @@ int RenderCommand(Args& args)
 
 int Generate(Args& args)
 {
-  SignalSpec spec;
+  SignalSettings settings;
   const std::string outPath = args.One("--out", "", true);
-  spec.kind = args.One("--signal", spec.kind);
-  spec.seconds = ParseNumber(args.One("--seconds", "5"), "--seconds");
-  spec.sampleRate = ParseCount(args.One("--rate", "48000"), "--rate");
-  spec.channels = ParseCount(args.One("--channels", "2"), "--channels");
-  spec.level = ParseNumber(args.One("--level", "0.5"), "--level");
-  spec.frequency = ParseNumber(args.One("--freq", "1000"), "--freq");
+  settings.kind = args.One("--signal", settings.kind);
+  settings.seconds = ParseNumber(args.One("--seconds", "5"), "--seconds");
+  settings.sampleRate = ParseCount(args.One("--rate", "48000"), "--rate");
+  settings.channels = ParseCount(args.One("--channels", "2"), "--channels");
+  settings.level = ParseNumber(args.One("--level", "0.5"), "--level");
+  settings.frequency = ParseNumber(args.One("--freq", "1000"), "--freq");
   const WavFormat format = ParseWavFormat(args.One("--format", "24"));
   if (!args.Rest().empty()) throw UsageError("generate takes no positional arguments");
-  const WavAudio audio = GenerateSignal(spec);
+  const WavAudio audio = GenerateSignal(settings);
   WriteWav(outPath, audio, format);
-  std::printf("wrote %s: %s, %zu frames, %u Hz, %u channels (%s)\n", outPath.c_str(), spec.kind.c_str(),
-              audio.Frames(), spec.sampleRate, spec.channels, WavFormatName(format));
+  std::printf("wrote %s: %s, %zu frames, %u Hz, %u channels (%s)\n", outPath.c_str(), settings.kind.c_str(),
+              audio.Frames(), settings.sampleRate, settings.channels, WavFormatName(format));
   return 0;
 }
 
