@@ -76,6 +76,18 @@ double MakeUpGain(int32_t shape)
   }
 }
 
+// A sample the filters cannot take or give (NaN, infinity) counts as silence.
+double FiniteOrSilence(double x)
+{
+  return std::isfinite(x) ? x : 0.0;
+}
+
+// Meter values for the editor: 0 to 1, and 0 for what a blown-up filter state leaves (NaN).
+double MeterValue(double v)
+{
+  return v > 0.0 ? std::min(v, 1.0) : 0.0;
+}
+
 // Keeps the band-pass corner below half the sample rate, where the biquad stays stable.
 constexpr double kMaxHighPassFraction = 0.45;
 } // namespace
@@ -281,12 +293,6 @@ void QuorvexFilter::DrainPendingMidiQueue()
   }
 }
 
-// Meter values for the editor: 0 to 1, and 0 for what a blown-up filter state leaves (NaN).
-static double MeterValue(double v)
-{
-  return v > 0.0 ? std::min(v, 1.0) : 0.0;
-}
-
 void QuorvexFilter::PublishMeterSnapshot()
 {
   mMeterLimitOut.store(MeterValue(mLimitPeak), std::memory_order_relaxed);
@@ -363,16 +369,11 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
       resonanceRamping = mResonanceRamp.Ramp();
     }
 
-    // A non-finite host sample reaches the filter as silence.
-    double x0 = leftInConnected ? inputs[0][i] : 0.0;
-    if (!std::isfinite(x0)) x0 = 0.0;
-    double left = mLadder[0].Process(x0);
+    double left = mLadder[0].Process(leftInConnected ? FiniteOrSilence(inputs[0][i]) : 0.0);
     double right = 0.0;
     if (stereo)
     {
-      double x1 = inputs[1][i];
-      if (!std::isfinite(x1)) x1 = 0.0;
-      right = mLadder[1].Process(x1);
+      right = mLadder[1].Process(FiniteOrSilence(inputs[1][i]));
       if (bandPass)
       {
         left = mHighPass[0].Process(left) * gain;
@@ -385,8 +386,8 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
     }
 
     // What the filter chain could not hold leaves as silence, never as NaN or infinity.
-    if (!std::isfinite(left)) left = 0.0;
-    if (!std::isfinite(right)) right = 0.0;
+    left = FiniteOrSilence(left);
+    right = FiniteOrSilence(right);
 
     mEnvFollower.Process(left + right);
 
