@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "iplug/IParam.h"
-#include "iplug/IPlugEditorDelegate.h"
+#include "igraphics/IGraphicsEditorDelegate.h"
 #include "iplug/IPlugStructs.h"
 
 namespace iplug
@@ -14,7 +14,7 @@ namespace iplug
 // The default state is the parameters' values in index order, each a little-endian 8-byte double, with no
 // header: 40 bytes for five parameters. A plug-in that keeps state chunks of its own overrides
 // SerializeState/UnserializeState.
-class IPluginBase : public IEditorDelegate
+class IPluginBase : public igraphics::IGEditorDelegate
 {
 public:
   IPluginBase(int nParams, int nPresets, bool doesStateChunks = false);
@@ -24,9 +24,9 @@ public:
   IPluginBase& operator=(const IPluginBase&) = delete;
 
   // Null for an index out of range.
-  IParam* GetParam(int paramIdx);
-  const IParam* GetParam(int paramIdx) const;
-  int NParams() const { return static_cast<int>(mParams.size()); }
+  IParam* GetParam(int paramIdx) override;
+  const IParam* GetParam(int paramIdx) const override;
+  int NParams() const override { return static_cast<int>(mParams.size()); }
 
   int NPresets() const { return static_cast<int>(mPresets.size()); }
   // Null for an index out of range.

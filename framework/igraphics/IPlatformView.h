@@ -1,0 +1,47 @@
+#pragma once
+
+// The one seam between the editor and a window system. The editor (IGraphics) owns its view; the view owns
+// the window, its connection and everything of the window system, and calls back into the editor for
+// pointer and key events, exposed areas and size changes. Main thread only.
+
+#include <cstdint>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace iplug
+{
+namespace igraphics
+{
+enum class ECursor;
+class IRECTList;
+
+class IPlatformView
+{
+public:
+  virtual ~IPlatformView() = default;
+
+  // Creates the window as a child of the host's window and shows it, or moves an existing window into
+  // another parent. False when the window system refused.
+  virtual bool Attach(uintptr_t parentWindow) = 0;
+  virtual void SetVisible(bool visible) = 0;
+  // The window's size in physical pixels.
+  virtual void SetPixelSize(int width, int height) = 0;
+  // Copies these areas (physical pixels) of the editor's back buffer to the window.
+  virtual void Present(cairo_surface_t* backBuffer, const IRECTList& pixelRects) = 0;
+  virtual void SetCursor(ECursor cursor) = 0;
+  virtual void HideCursor(bool hide) = 0;
+  // The text field of the prompt takes the keyboard while it is open, and gives it back after.
+  virtual void TakeKeyboardFocus() = 0;
+  virtual void ReleaseKeyboardFocus() = 0;
+  // The file descriptor the host's main loop watches for events, or -1.
+  virtual int GetFD() const = 0;
+  // Handles every event that has arrived, without blocking.
+  virtual void ProcessEvents() = 0;
+  // False once the connection to the window system has broken.
+  virtual bool IsHealthy() const = 0;
+  // The scale the desktop asks for (1.0 when it says nothing).
+  virtual float GetSystemScale() const = 0;
+  virtual uintptr_t GetWindowID() const = 0;
+};
+} // namespace igraphics
+} // namespace iplug

@@ -1,0 +1,670 @@
+#include "igraphics/X11/IGraphicsX11View.h"
+
+#include <cairo-xcb.h>
+#include <cairo.h>
+#include <xcb/xcb_cursor.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "igraphics/IGraphics.h"
+#include "igraphics/IGraphicsEditorDelegate.h"
+
+namespace iplug
+{
+namespace igraphics
+{
+namespace
+{
+constexpr uint32_t kXEmbedVersion = 0;
+constexpr uint32_t kXEmbedMapped = 1;
+
+// Theme names tried in order for each pointer shape, the core cursor font's names last.
+const std::vector<const char*>& CursorNames(ECursor cursor)
+{
+  static const std::map<int, std::vector<const char*>> names = {
+      {static_cast<int>(ECursor::ARROW), {"default", "left_ptr"}},
+      {static_cast<int>(ECursor::IBEAM), {"text", "xterm"}},
+      {static_cast<int>(ECursor::WAIT), {"wait", "watch"}},
+      {static_cast<int>(ECursor::CROSS), {"crosshair", "cross"}},
+      {static_cast<int>(ECursor::UPARROW), {"up-arrow", "sb_up_arrow"}},
+      {static_cast<int>(ECursor::SIZENWSE), {"nwse-resize", "size_fdiag", "bd_double_arrow", "bottom_right_corner"}},
+      {static_cast<int>(ECursor::SIZENESW), {"nesw-resize", "size_bdiag", "fd_double_arrow", "bottom_left_corner"}},
+      {static_cast<int>(ECursor::SIZEWE), {"ew-resize", "sb_h_double_arrow"}},
+      {static_cast<int>(ECursor::SIZENS), {"ns-resize", "sb_v_double_arrow"}},
+      {static_cast<int>(ECursor::SIZEALL), {"move", "fleur"}},
+      {static_cast<int>(ECursor::INO), {"not-allowed", "crossed_circle"}},
+      {static_cast<int>(ECursor::HAND), {"pointer", "hand2"}},
+      {static_cast<int>(ECursor::APPSTARTING), {"progress", "left_ptr_watch"}},
+      {static_cast<int>(ECursor::HELP), {"help", "question_arrow"}},
+  };
+  static const std::vector<const char*> fallback = {"left_ptr"};
+  auto it = names.find(static_cast<int>(cursor));
+  return it != names.end() ? it->second : fallback;
+}
+
+xcb_visualtype_t* FindVisual(xcb_screen_t* screen, xcb_visualid_t id)
+{
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+  {
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+    {
+      if (v.data->visual_id == id) return v.data;
+    }
+  }
+  return nullptr;
+}
+
+IMouseMod ModsFromState(uint16_t state, uint8_t button)
+{
+  IMouseMod mod;
+  mod.L = button == 1 || (button == 0 && (state & XCB_BUTTON_MASK_1));
+  mod.R = button == 3 || (button == 0 && (state & XCB_BUTTON_MASK_3));
+  mod.S = (state & XCB_MOD_MASK_SHIFT) != 0;
+  mod.C = (state & XCB_MOD_MASK_CONTROL) != 0;
+  mod.A = (state & XCB_MOD_MASK_1) != 0;
+  return mod;
+}
+
+constexpr uint16_t kButtonMasks = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+} // namespace
+
+std::unique_ptr<X11View> X11View::Connect(IGraphics& graphics, std::string& error)
+{
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+  if (!connection || xcb_connection_has_error(connection))
+  {
+    if (connection) xcb_disconnect(connection);
+    const char* display = std::getenv("DISPLAY");
+    error = std::string("cannot connect to the X display ") + (display ? display : "(DISPLAY is not set)");
+    return nullptr;
+  }
+  std::unique_ptr<X11View> view(new X11View(graphics, connection, screenNumber));
+  if (!view->mScreen || !view->mVisual)
+  {
+    error = "the X display has no usable screen";
+    return nullptr;
+  }
+  return view;
+}
+
+X11View::X11View(IGraphics& graphics, xcb_connection_t* connection, int screenNumber)
+    : mGraphics(graphics), mConnection(connection), mCursor(ECursor::ARROW)
+{
+  auto it = xcb_setup_roots_iterator(xcb_get_setup(mConnection));
+  for (int i = 0; it.rem && i < screenNumber; ++i)
+    xcb_screen_next(&it);
+  if (!it.rem) return;
+  mScreen = it.data;
+  mVisual = FindVisual(mScreen, mScreen->root_visual);
+  mAtomXEmbedInfo = InternAtom("_XEMBED_INFO");
+  if (xcb_cursor_context_new(mConnection, mScreen, &mCursorContext) < 0) mCursorContext = nullptr;
+  ReadSystemScale();
+  SetupKeyboard();
+}
+
+X11View::~X11View()
+{
+  if (mHealthy)
+  {
+    if (mHasFocus) ReleaseKeyboardFocus();
+    // A window the host already destroyed with its parent is not destroyed again.
+    if (mWindowAlive) xcb_destroy_window(mConnection, mWindow);
+    for (const auto& [shape, cursor] : mCursors)
+    {
+      if (cursor != XCB_CURSOR_NONE) xcb_free_cursor(mConnection, cursor);
+    }
+    if (mBlankCursor != XCB_CURSOR_NONE) xcb_free_cursor(mConnection, mBlankCursor);
+  }
+  if (mWindowSurface)
+  {
+    cairo_surface_finish(mWindowSurface);
+    cairo_surface_destroy(mWindowSurface);
+  }
+  // Cairo keeps the connection in a list of its own until its device is finished; a later connection at
+  // the same address would otherwise meet the stale entry.
+  if (mCairoDevice)
+  {
+    cairo_device_finish(mCairoDevice);
+    cairo_device_destroy(mCairoDevice);
+  }
+  if (mCursorContext) xcb_cursor_context_free(mCursorContext);
+  if (mXkbState) xkb_state_unref(mXkbState);
+  if (mXkbKeymap) xkb_keymap_unref(mXkbKeymap);
+  if (mXkbContext) xkb_context_unref(mXkbContext);
+  xcb_flush(mConnection);
+  xcb_disconnect(mConnection);
+}
+
+void X11View::Log(const std::string& message) const
+{
+  if (IGEditorDelegate* d = mGraphics.GetDelegate()) d->LogFromUI(message.c_str());
+}
+
+bool X11View::CheckRequest(xcb_void_cookie_t cookie, const char* what)
+{
+  xcb_generic_error_t* error = xcb_request_check(mConnection, cookie);
+  if (!error) return true;
+  Log(std::string("X11 editor: ") + what + " failed (X error " + std::to_string(error->error_code) + ")");
+  std::free(error);
+  return false;
+}
+
+xcb_atom_t X11View::InternAtom(const char* name)
+{
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      mConnection, xcb_intern_atom(mConnection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  if (!reply) return XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply->atom;
+  std::free(reply);
+  return atom;
+}
+
+void X11View::ReadSystemScale()
+{
+  // The desktop's "Xft.dpi" resource, as toolkits read it: 96 is 100%.
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      mConnection,
+      xcb_get_property(mConnection, 0, mScreen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384),
+      nullptr);
+  if (!reply) return;
+  const int len = xcb_get_property_value_length(reply);
+  const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)), len > 0 ? len : 0);
+  std::free(reply);
+  const size_t at = resources.find("Xft.dpi:");
+  if (at == std::string::npos) return;
+  const double dpi = std::strtod(resources.c_str() + at + 8, nullptr);
+  if (std::isfinite(dpi) && dpi >= 48.0 && dpi <= 480.0) mSystemScale = static_cast<float>(dpi / 96.0);
+}
+
+void X11View::SetupKeyboard()
+{
+  if (!xkb_x11_setup_xkb_extension(mConnection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+  {
+    Log("X11 editor: no XKB extension; typed values are not available");
+    return;
+  }
+  const int32_t device = xkb_x11_get_core_keyboard_device_id(mConnection);
+  mXkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (!mXkbContext || device < 0) return;
+  mXkbKeymap = xkb_x11_keymap_new_from_device(mXkbContext, mConnection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (mXkbKeymap) mXkbState = xkb_x11_state_new_from_device(mXkbKeymap, mConnection, device);
+}
+
+bool X11View::Attach(uintptr_t parentWindow)
+{
+  if (!mHealthy) return false;
+  const xcb_window_t parent = static_cast<xcb_window_t>(parentWindow);
+  if (parent == XCB_WINDOW_NONE) return false;
+
+  if (mWindowAlive)
+  {
+    if (!CheckRequest(xcb_reparent_window_checked(mConnection, mWindow, parent, 0, 0), "moving into the window"))
+      return false;
+    mParent = parent;
+    xcb_map_window(mConnection, mWindow);
+    xcb_flush(mConnection);
+    return true;
+  }
+
+  mWindow = xcb_generate_id(mConnection);
+  const uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
+  const uint32_t values[] = {
+      XCB_BACK_PIXMAP_NONE, 0,
+      XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+          XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+          XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+          XCB_EVENT_MASK_FOCUS_CHANGE,
+      mScreen->default_colormap};
+  if (!CheckRequest(xcb_create_window_checked(mConnection, mScreen->root_depth, mWindow, parent, 0, 0,
+                                              static_cast<uint16_t>(mPixelWidth), static_cast<uint16_t>(mPixelHeight),
+                                              0, XCB_WINDOW_CLASS_INPUT_OUTPUT, mScreen->root_visual, mask, values),
+                    "creating the window"))
+  {
+    mWindow = XCB_WINDOW_NONE;
+    return false;
+  }
+  mWindowAlive = true;
+  mParent = parent;
+
+  const uint32_t xembedInfo[] = {kXEmbedVersion, kXEmbedMapped};
+  if (mAtomXEmbedInfo != XCB_ATOM_NONE)
+    xcb_change_property(mConnection, XCB_PROP_MODE_REPLACE, mWindow, mAtomXEmbedInfo, mAtomXEmbedInfo, 32, 2,
+                        xembedInfo);
+  SetSizeHints();
+
+  mWindowSurface = cairo_xcb_surface_create(mConnection, mWindow, mVisual, mPixelWidth, mPixelHeight);
+  if (cairo_surface_status(mWindowSurface) == CAIRO_STATUS_SUCCESS)
+  {
+    mCairoDevice = cairo_device_reference(cairo_surface_get_device(mWindowSurface));
+  }
+  else
+  {
+    cairo_surface_destroy(mWindowSurface);
+    mWindowSurface = nullptr;
+    Log("X11 editor: no Cairo surface for the window");
+  }
+
+  ApplyCursor();
+  if (!CheckRequest(xcb_map_window_checked(mConnection, mWindow), "showing the window")) return false;
+  xcb_flush(mConnection);
+  return true;
+}
+
+void X11View::SetSizeHints()
+{
+  if (!mWindowAlive) return;
+  // WM_NORMAL_HINTS with the minimum and maximum size set to the one size the editor has.
+  uint32_t hints[18] = {};
+  const uint32_t kMinSize = 1u << 4;
+  const uint32_t kMaxSize = 1u << 5;
+  hints[0] = kMinSize | kMaxSize;
+  hints[5] = static_cast<uint32_t>(mPixelWidth);
+  hints[6] = static_cast<uint32_t>(mPixelHeight);
+  hints[7] = static_cast<uint32_t>(mPixelWidth);
+  hints[8] = static_cast<uint32_t>(mPixelHeight);
+  xcb_change_property(mConnection, XCB_PROP_MODE_REPLACE, mWindow, XCB_ATOM_WM_NORMAL_HINTS,
+                      XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+void X11View::SetVisible(bool visible)
+{
+  if (!mHealthy || !mWindowAlive) return;
+  if (visible)
+    xcb_map_window(mConnection, mWindow);
+  else
+    xcb_unmap_window(mConnection, mWindow);
+  xcb_flush(mConnection);
+}
+
+void X11View::SetPixelSize(int width, int height)
+{
+  width = std::max(1, std::min(width, 32767));
+  height = std::max(1, std::min(height, 32767));
+  if (width == mPixelWidth && height == mPixelHeight) return;
+  mPixelWidth = width;
+  mPixelHeight = height;
+  if (!mHealthy || !mWindowAlive) return;
+  const uint32_t size[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+  xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+  SetSizeHints();
+  if (mWindowSurface) cairo_xcb_surface_set_size(mWindowSurface, width, height);
+  xcb_flush(mConnection);
+}
+
+void X11View::Present(cairo_surface_t* backBuffer, const IRECTList& pixelRects)
+{
+  if (!mHealthy || !mWindowAlive || !mWindowSurface || !backBuffer || pixelRects.Size() == 0) return;
+  cairo_t* cr = cairo_create(mWindowSurface);
+  for (const IRECT& r : pixelRects)
+    cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, backBuffer, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(mWindowSurface);
+  xcb_flush(mConnection);
+}
+
+void X11View::ApplyCursor()
+{
+  if (!mHealthy || !mWindowAlive) return;
+  xcb_cursor_t cursor = XCB_CURSOR_NONE;
+  if (mCursorHidden)
+  {
+    if (mBlankCursor == XCB_CURSOR_NONE)
+    {
+      // An empty one-pixel bitmap as shape and mask.
+      const xcb_pixmap_t pixmap = xcb_generate_id(mConnection);
+      xcb_create_pixmap(mConnection, 1, pixmap, mWindow, 1, 1);
+      mBlankCursor = xcb_generate_id(mConnection);
+      xcb_create_cursor(mConnection, mBlankCursor, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
+      xcb_free_pixmap(mConnection, pixmap);
+    }
+    cursor = mBlankCursor;
+  }
+  else if (mCursorContext)
+  {
+    auto it = mCursors.find(static_cast<int>(mCursor));
+    if (it == mCursors.end())
+    {
+      xcb_cursor_t loaded = XCB_CURSOR_NONE;
+      for (const char* name : CursorNames(mCursor))
+      {
+        loaded = xcb_cursor_load_cursor(mCursorContext, name);
+        if (loaded != XCB_CURSOR_NONE) break;
+      }
+      if (loaded == XCB_CURSOR_NONE) loaded = xcb_cursor_load_cursor(mCursorContext, "left_ptr");
+      it = mCursors.emplace(static_cast<int>(mCursor), loaded).first;
+    }
+    cursor = it->second;
+  }
+  xcb_change_window_attributes(mConnection, mWindow, XCB_CW_CURSOR, &cursor);
+  xcb_flush(mConnection);
+}
+
+void X11View::SetCursor(ECursor cursor)
+{
+  mCursor = cursor;
+  ApplyCursor();
+}
+
+void X11View::HideCursor(bool hide)
+{
+  mCursorHidden = hide;
+  ApplyCursor();
+}
+
+void X11View::TakeKeyboardFocus()
+{
+  if (!mHealthy || !mWindowAlive || mHasFocus) return;
+  // Only a viewable window can take the focus; asking otherwise is an X error.
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, mWindow), nullptr);
+  const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attributes);
+  if (!viewable) return;
+  xcb_get_input_focus_reply_t* focus =
+      xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr);
+  mPreviousFocus = focus ? focus->focus : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+  std::free(focus);
+  xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_PARENT, mWindow, mLastEventTime);
+  xcb_flush(mConnection);
+  mHasFocus = true;
+}
+
+void X11View::ReleaseKeyboardFocus()
+{
+  if (!mHasFocus) return;
+  mHasFocus = false;
+  if (!mHealthy) return;
+  // Back to where the focus was (the host's window); PointerRoot and None are given back as they were.
+  const xcb_window_t target = mPreviousFocus == mWindow ? mParent : mPreviousFocus;
+  xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_PARENT, target, mLastEventTime);
+  xcb_flush(mConnection);
+}
+
+int X11View::GetFD() const
+{
+  return mHealthy ? xcb_get_file_descriptor(mConnection) : -1;
+}
+
+bool X11View::IsHealthy() const
+{
+  return mHealthy;
+}
+
+void X11View::CheckConnection()
+{
+  if (mHealthy && xcb_connection_has_error(mConnection))
+  {
+    mHealthy = false;
+    mWindowAlive = false;
+    Log("X11 editor: the connection to the X display broke; the editor stops drawing");
+  }
+}
+
+void X11View::ProcessEvents()
+{
+  if (!mHealthy) return;
+  // Everything that has arrived, then handled in order; a run of pointer moves is handled as its last.
+  std::vector<xcb_generic_event_t*> events;
+  while (xcb_generic_event_t* e = xcb_poll_for_event(mConnection))
+    events.push_back(e);
+  for (size_t i = 0; i < events.size(); ++i)
+  {
+    const bool nextIsMotion =
+        i + 1 < events.size() && (events[i + 1]->response_type & 0x7F) == XCB_MOTION_NOTIFY;
+    if (mHealthy) Dispatch(events[i], nextIsMotion);
+    std::free(events[i]);
+  }
+  CheckConnection();
+}
+
+IMouseInfo X11View::MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t button)
+{
+  const float scale = mGraphics.GetTotalScale();
+  IMouseInfo info;
+  info.x = static_cast<float>(x) / scale;
+  info.y = static_cast<float>(y) / scale;
+  info.ms = ModsFromState(state, button);
+  mPrevX = info.x;
+  mPrevY = info.y;
+  return info;
+}
+
+void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
+{
+  // Events a host forwards with SendEvent carry the high bit.
+  switch (event->response_type & 0x7F)
+  {
+  case 0:
+  {
+    const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+    Log("X11 editor: X error " + std::to_string(error->error_code) + " on request " +
+        std::to_string(error->major_code) + "." + std::to_string(error->minor_code));
+    break;
+  }
+  case XCB_EXPOSE:
+  {
+    const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
+    if (e->window == mWindow)
+      mGraphics.OnPlatformExpose(IRECT(e->x, e->y, static_cast<float>(e->x + e->width),
+                                       static_cast<float>(e->y + e->height)));
+    break;
+  }
+  case XCB_BUTTON_PRESS:
+    OnButtonPress(*reinterpret_cast<const xcb_button_press_event_t*>(event));
+    break;
+  case XCB_BUTTON_RELEASE:
+    OnButtonRelease(*reinterpret_cast<const xcb_button_release_event_t*>(event));
+    break;
+  case XCB_MOTION_NOTIFY:
+    if (!nextIsMotion) OnMotion(*reinterpret_cast<const xcb_motion_notify_event_t*>(event));
+    break;
+  case XCB_LEAVE_NOTIFY:
+  {
+    const auto* e = reinterpret_cast<const xcb_leave_notify_event_t*>(event);
+    if (e->event != mWindow || e->detail == XCB_NOTIFY_DETAIL_INFERIOR) break;
+    if (mButtonsDown != 0)
+      mMouseOutDuringDrag = true;
+    else
+      mGraphics.OnMouseOut();
+    break;
+  }
+  case XCB_KEY_PRESS:
+    OnKeyPress(*reinterpret_cast<const xcb_key_press_event_t*>(event));
+    break;
+  case XCB_CONFIGURE_NOTIFY:
+  {
+    const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+    if (e->window != mWindow) break;
+    // A host may size the window itself; the editor keeps its size and paints what shows.
+    if (mWindowSurface) cairo_xcb_surface_set_size(mWindowSurface, e->width, e->height);
+    mGraphics.OnPlatformWindowResized(e->width, e->height);
+    break;
+  }
+  case XCB_DESTROY_NOTIFY:
+  {
+    const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+    if (e->window == mWindow)
+    {
+      mWindowAlive = false;
+      mHasFocus = false;
+    }
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void X11View::OnButtonPress(const xcb_button_press_event_t& e)
+{
+  if (e.event != mWindow) return;
+  mLastEventTime = e.time;
+  if (e.detail >= 4 && e.detail <= 7)
+  {
+    // Wheel steps come as buttons 4 (up) and 5 (down); sideways steps (6, 7) move nothing here.
+    if (e.detail <= 5)
+    {
+      const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, 0);
+      mGraphics.OnMouseWheel(info.x, info.y, info.ms, e.detail == 4 ? 1.f : -1.f);
+    }
+    return;
+  }
+  if (e.detail > 3) return;
+  mButtonsDown |= 1u << e.detail;
+  const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, e.detail);
+
+  if (e.detail == 1)
+  {
+    const bool near = std::abs(e.event_x - mLastPressX) <= kDoubleClickDistance &&
+                      std::abs(e.event_y - mLastPressY) <= kDoubleClickDistance;
+    const bool soon = mClickCount > 0 && static_cast<uint32_t>(e.time - mLastPressTime) <= kDoubleClickMs;
+    mClickCount = near && soon ? mClickCount + 1 : 1;
+    mLastPressTime = e.time;
+    mLastPressX = e.event_x;
+    mLastPressY = e.event_y;
+    if (mClickCount % 2 == 0)
+    {
+      mGraphics.OnMouseDblClick(info.x, info.y, info.ms);
+      return;
+    }
+  }
+  else
+  {
+    mClickCount = 0;
+  }
+
+  mGraphics.OnMouseDown({info});
+  if (e.detail == 1 && mGraphics.GetResizingInProcess())
+  {
+    const double screenScale = mGraphics.GetScreenScale();
+    mScaleResizeDrag = true;
+    mScaleResizeScreenStartX = e.root_x / screenScale;
+    mScaleResizeScreenStartY = e.root_y / screenScale;
+    mScaleResizeLocalStartX = info.x;
+    mScaleResizeLocalStartY = info.y;
+    mScaleResizeStartDrawScale = mGraphics.GetDrawScale();
+  }
+}
+
+void X11View::OnButtonRelease(const xcb_button_release_event_t& e)
+{
+  if (e.event != mWindow || e.detail < 1 || e.detail > 3) return;
+  mLastEventTime = e.time;
+  mButtonsDown &= ~(1u << e.detail);
+  const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, e.detail);
+  mGraphics.OnMouseUp({info});
+  if (e.detail == 1) mScaleResizeDrag = false;
+  if (mMouseOutDuringDrag && mButtonsDown == 0)
+  {
+    mMouseOutDuringDrag = false;
+    const bool outside = e.event_x < 0 || e.event_y < 0 || e.event_x >= mPixelWidth || e.event_y >= mPixelHeight;
+    if (outside) mGraphics.OnMouseOut();
+  }
+}
+
+void X11View::OnMotion(const xcb_motion_notify_event_t& e)
+{
+  if (e.event != mWindow) return;
+  mLastEventTime = e.time;
+  if ((e.state & kButtonMasks) == 0 || mButtonsDown == 0)
+  {
+    const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, 0);
+    mGraphics.OnMouseOver(info.x, info.y, info.ms);
+    return;
+  }
+
+  const float prevX = mPrevX;
+  const float prevY = mPrevY;
+  IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, 0);
+  if (mScaleResizeDrag && mGraphics.GetResizingInProcess() && (e.state & XCB_BUTTON_MASK_1))
+  {
+    // From the pointer's movement on the screen since the press (X's y axis points down, as the editor's).
+    const double screenScale = mGraphics.GetScreenScale();
+    const float dx = static_cast<float>(e.root_x / screenScale - mScaleResizeScreenStartX);
+    const float dy = static_cast<float>(e.root_y / screenScale - mScaleResizeScreenStartY);
+    const float d = mGraphics.GetDrawScale();
+    info.x = (mScaleResizeStartDrawScale * mScaleResizeLocalStartX + dx) / d;
+    info.y = (mScaleResizeStartDrawScale * mScaleResizeLocalStartY + dy) / d;
+  }
+  info.dX = info.x - prevX;
+  info.dY = info.y - prevY;
+  mGraphics.OnMouseDrag({info});
+}
+
+void X11View::OnKeyPress(const xcb_key_press_event_t& e)
+{
+  mLastEventTime = e.time;
+  if (!mXkbState) return;
+  // The modifiers of the event itself: forwarded keys come without XKB state events.
+  xkb_state_update_mask(mXkbState, e.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
+                                               XCB_MOD_MASK_4 | XCB_MOD_MASK_5),
+                        0, e.state & XCB_MOD_MASK_LOCK, 0, 0, (e.state >> 13) & 3);
+  const xkb_keysym_t sym = xkb_state_key_get_one_sym(mXkbState, e.detail);
+  IKeyPress key;
+  key.S = (e.state & XCB_MOD_MASK_SHIFT) != 0;
+  key.C = (e.state & XCB_MOD_MASK_CONTROL) != 0;
+  key.A = (e.state & XCB_MOD_MASK_1) != 0;
+  switch (sym)
+  {
+  case XKB_KEY_BackSpace:
+    key.VK = kVK_BACK;
+    break;
+  case XKB_KEY_Tab:
+    key.VK = kVK_TAB;
+    break;
+  case XKB_KEY_Return:
+  case XKB_KEY_KP_Enter:
+    key.VK = kVK_RETURN;
+    break;
+  case XKB_KEY_Escape:
+    key.VK = kVK_ESCAPE;
+    break;
+  case XKB_KEY_Left:
+  case XKB_KEY_KP_Left:
+    key.VK = kVK_LEFT;
+    break;
+  case XKB_KEY_Right:
+  case XKB_KEY_KP_Right:
+    key.VK = kVK_RIGHT;
+    break;
+  case XKB_KEY_Up:
+  case XKB_KEY_KP_Up:
+    key.VK = kVK_UP;
+    break;
+  case XKB_KEY_Down:
+  case XKB_KEY_KP_Down:
+    key.VK = kVK_DOWN;
+    break;
+  case XKB_KEY_Home:
+  case XKB_KEY_KP_Home:
+    key.VK = kVK_HOME;
+    break;
+  case XKB_KEY_End:
+  case XKB_KEY_KP_End:
+    key.VK = kVK_END;
+    break;
+  case XKB_KEY_Delete:
+  case XKB_KEY_KP_Delete:
+    key.VK = kVK_DELETE;
+    break;
+  default:
+    xkb_state_key_get_utf8(mXkbState, e.detail, key.utf8, sizeof(key.utf8));
+    break;
+  }
+  if (key.VK != kVK_NONE || key.utf8[0]) mGraphics.OnKeyDown(key);
+}
+} // namespace igraphics
+} // namespace iplug

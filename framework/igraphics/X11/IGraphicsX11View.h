@@ -1,0 +1,127 @@
+#pragma once
+
+// The editor's X11 window, through XCB: one connection per editor (errors come back on it as events and are
+// logged, never through a process-wide handler), a child window of the host's window embedded as XEmbed
+// asks, drawn by copying the editor's back buffer with Cairo, keys through xkbcommon, cursors by theme name.
+
+#include <xcb/xcb.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "igraphics/IPlatformView.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_device cairo_device_t;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+typedef struct xcb_cursor_context_t xcb_cursor_context_t;
+
+namespace iplug
+{
+namespace igraphics
+{
+class IGraphics;
+struct IMouseInfo;
+struct IMouseMod;
+
+class X11View final : public IPlatformView
+{
+public:
+  // Connects to the display named by DISPLAY; null (and why) when there is none.
+  static std::unique_ptr<X11View> Connect(IGraphics& graphics, std::string& error);
+  ~X11View() override;
+
+  bool Attach(uintptr_t parentWindow) override;
+  void SetVisible(bool visible) override;
+  void SetPixelSize(int width, int height) override;
+  void Present(cairo_surface_t* backBuffer, const IRECTList& pixelRects) override;
+  void SetCursor(ECursor cursor) override;
+  void HideCursor(bool hide) override;
+  void TakeKeyboardFocus() override;
+  void ReleaseKeyboardFocus() override;
+  int GetFD() const override;
+  void ProcessEvents() override;
+  bool IsHealthy() const override;
+  float GetSystemScale() const override { return mSystemScale; }
+  uintptr_t GetWindowID() const override { return mWindowAlive ? mWindow : 0; }
+
+  // Milliseconds within which a second press is a double click, and how far (pixels) it may land.
+  static constexpr uint32_t kDoubleClickMs = 400;
+  static constexpr int kDoubleClickDistance = 4;
+
+private:
+  X11View(IGraphics& graphics, xcb_connection_t* connection, int screenNumber);
+
+  void Log(const std::string& message) const;
+  bool CheckRequest(xcb_void_cookie_t cookie, const char* what);
+  xcb_atom_t InternAtom(const char* name);
+  void ReadSystemScale();
+  void SetupKeyboard();
+  void SetSizeHints();
+  void ApplyCursor();
+  void CheckConnection();
+
+  void Dispatch(xcb_generic_event_t* event, bool nextIsMotion);
+  void OnButtonPress(const xcb_button_press_event_t& e);
+  void OnButtonRelease(const xcb_button_release_event_t& e);
+  void OnMotion(const xcb_motion_notify_event_t& e);
+  void OnKeyPress(const xcb_key_press_event_t& e);
+  IMouseInfo MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t button);
+
+  IGraphics& mGraphics;
+  xcb_connection_t* mConnection;
+  xcb_screen_t* mScreen = nullptr;
+  xcb_visualtype_t* mVisual = nullptr;
+  bool mHealthy = true;
+  float mSystemScale = 1.f;
+
+  xcb_window_t mWindow = XCB_WINDOW_NONE;
+  bool mWindowAlive = false;
+  xcb_window_t mParent = XCB_WINDOW_NONE;
+  int mPixelWidth = 1;
+  int mPixelHeight = 1;
+  cairo_surface_t* mWindowSurface = nullptr;
+  cairo_device_t* mCairoDevice = nullptr;
+
+  xcb_atom_t mAtomXEmbedInfo = XCB_ATOM_NONE;
+
+  xcb_cursor_context_t* mCursorContext = nullptr;
+  std::map<int, xcb_cursor_t> mCursors;
+  xcb_cursor_t mBlankCursor = XCB_CURSOR_NONE;
+  ECursor mCursor;
+  bool mCursorHidden = false;
+
+  xkb_context* mXkbContext = nullptr;
+  xkb_keymap* mXkbKeymap = nullptr;
+  xkb_state* mXkbState = nullptr;
+
+  bool mHasFocus = false;
+  xcb_window_t mPreviousFocus = XCB_WINDOW_NONE;
+  xcb_timestamp_t mLastEventTime = XCB_CURRENT_TIME;
+
+  // Pointer: the previous position in editor units, the held buttons and a pending pointer-out.
+  float mPrevX = 0.f;
+  float mPrevY = 0.f;
+  uint32_t mButtonsDown = 0;
+  bool mMouseOutDuringDrag = false;
+  // Double clicks: the last left press.
+  xcb_timestamp_t mLastPressTime = 0;
+  int mLastPressX = 0;
+  int mLastPressY = 0;
+  int mClickCount = 0;
+
+  // A left press that started a drag-resize: its position on the screen (points), in editor units, and
+  // the draw scale then. The drags that follow take their position from the pointer's screen movement,
+  // since the resize keeps moving the window under it.
+  bool mScaleResizeDrag = false;
+  double mScaleResizeScreenStartX = 0.0;
+  double mScaleResizeScreenStartY = 0.0;
+  float mScaleResizeLocalStartX = 0.f;
+  float mScaleResizeLocalStartY = 0.f;
+  float mScaleResizeStartDrawScale = 1.f;
+};
+} // namespace igraphics
+} // namespace iplug
