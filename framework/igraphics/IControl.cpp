@@ -232,8 +232,8 @@ void IControl::Hide(bool hide)
 void IControl::SetPTParameterHighlight(bool isHighlighted, int colorIdx)
 {
   // The host's colour choices: a few distinct marks.
-  static const IColor kColors[] = {IColor(255, 255, 255, 0), IColor(255, 0, 200, 255), IColor(255, 255, 80, 80),
-                                   IColor(255, 80, 255, 80)};
+  static const IColor kColors[] = {IColor(255, 255, 255, 0), IColor(255, 0, 200, 255),
+                                   IColor(255, 255, 80, 80), IColor(255, 80, 255, 80)};
   mPTisHighlighted = isHighlighted;
   const int n = static_cast<int>(sizeof(kColors) / sizeof(kColors[0]));
   mPTHighlightColor = kColors[colorIdx >= 0 ? colorIdx % n : 0];
@@ -320,8 +320,8 @@ void IKnobControlBase::OnMouseWheel(float x, float y, const IMouseMod& mod, floa
 
 // ---------------------------------------------------------------------------------------------------------
 
-ISliderControlBase::ISliderControlBase(const IRECT& bounds, int paramIdx, EDirection direction, double gearing,
-                                       float handleSize)
+ISliderControlBase::ISliderControlBase(const IRECT& bounds, int paramIdx, EDirection direction,
+                                       double gearing, float handleSize)
     : IControl(bounds, paramIdx), mDirection(direction), mGearing(gearing), mHandleSize(handleSize)
 {
   OnResize();

@@ -157,7 +157,9 @@ private:
 class IBitmapBase
 {
 public:
-  explicit IBitmapBase(const IBitmap& bitmap, EBlend blend = EBlend::Default) : mBitmap(bitmap), mBlend(blend) {}
+  explicit IBitmapBase(const IBitmap& bitmap, EBlend blend = EBlend::Default) : mBitmap(bitmap), mBlend(blend)
+  {
+  }
   virtual ~IBitmapBase() = default;
 
   // Frame 1 for fewer than 2 frames, else min(N, 1 + max(0, trunc((N - 1) x value + 0.5))).
@@ -177,8 +179,8 @@ protected:
 class IKnobControlBase : public IControl
 {
 public:
-  IKnobControlBase(const IRECT& bounds, int paramIdx = kNoParameter, EDirection direction = EDirection::Vertical,
-                   double gearing = DEFAULT_GEARING);
+  IKnobControlBase(const IRECT& bounds, int paramIdx = kNoParameter,
+                   EDirection direction = EDirection::Vertical, double gearing = DEFAULT_GEARING);
 
   // Marks the knob pressed, records the drag's start value and hides the pointer when the flag is set.
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
@@ -208,8 +210,9 @@ protected:
 class ISliderControlBase : public IControl
 {
 public:
-  ISliderControlBase(const IRECT& bounds, int paramIdx = kNoParameter, EDirection direction = EDirection::Vertical,
-                     double gearing = DEFAULT_GEARING, float handleSize = 0.f);
+  ISliderControlBase(const IRECT& bounds, int paramIdx = kNoParameter,
+                     EDirection direction = EDirection::Vertical, double gearing = DEFAULT_GEARING,
+                     float handleSize = 0.f);
 
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
   void OnMouseUp(float x, float y, const IMouseMod& mod) override;

@@ -35,16 +35,18 @@ namespace
 {
 IRECT SliderBounds(float x, float y, float trackLength, const IBitmap& handle, EDirection direction)
 {
-  return direction == EDirection::Vertical ? IRECT(x, y, x + static_cast<float>(handle.FW()), y + trackLength)
-                                           : IRECT(x, y, x + trackLength, y + static_cast<float>(handle.FH()));
+  return direction == EDirection::Vertical
+             ? IRECT(x, y, x + static_cast<float>(handle.FW()), y + trackLength)
+             : IRECT(x, y, x + trackLength, y + static_cast<float>(handle.FH()));
 }
 } // namespace
 
 IBSliderControl::IBSliderControl(float x, float y, float trackLength, const IBitmap& handleBitmap,
-                                 const IBitmap& trackBitmap, int paramIdx, EDirection direction, double gearing)
-    : ISliderControlBase(SliderBounds(x, y, trackLength, handleBitmap, direction), paramIdx, direction, gearing,
-                         static_cast<float>(direction == EDirection::Vertical ? handleBitmap.FH()
-                                                                               : handleBitmap.FW())),
+                                 const IBitmap& trackBitmap, int paramIdx, EDirection direction,
+                                 double gearing)
+    : ISliderControlBase(
+          SliderBounds(x, y, trackLength, handleBitmap, direction), paramIdx, direction, gearing,
+          static_cast<float>(direction == EDirection::Vertical ? handleBitmap.FH() : handleBitmap.FW())),
       IBitmapBase(handleBitmap), mTrackBitmap(trackBitmap)
 {
   AttachIControl(this);
@@ -70,9 +72,10 @@ IRECT IBSliderControl::GetHandleBounds(double value) const
 void IBSliderControl::Draw(IGraphics& g)
 {
   if (mTrackBitmap.IsValid())
-    g.DrawBitmap(mTrackBitmap,
-                 mRECT.GetCentredInside(static_cast<float>(mTrackBitmap.FW()), static_cast<float>(mTrackBitmap.FH())),
-                 1, nullptr);
+    g.DrawBitmap(
+        mTrackBitmap,
+        mRECT.GetCentredInside(static_cast<float>(mTrackBitmap.FW()), static_cast<float>(mTrackBitmap.FH())),
+        1, nullptr);
   g.DrawBitmap(mBitmap, GetHandleBounds(), 1, &mBlend);
 }
 } // namespace igraphics

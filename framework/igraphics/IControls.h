@@ -36,9 +36,9 @@ public:
 class IBSliderControl : public ISliderControlBase, public IBitmapBase
 {
 public:
-  IBSliderControl(float x, float y, float trackLength, const IBitmap& handleBitmap, const IBitmap& trackBitmap,
-                  int paramIdx = kNoParameter, EDirection direction = EDirection::Vertical,
-                  double gearing = DEFAULT_GEARING);
+  IBSliderControl(float x, float y, float trackLength, const IBitmap& handleBitmap,
+                  const IBitmap& trackBitmap, int paramIdx = kNoParameter,
+                  EDirection direction = EDirection::Vertical, double gearing = DEFAULT_GEARING);
 
   // The track centred in the rectangle, then the handle (frame 1) at its place for the value.
   void Draw(IGraphics& g) override;

@@ -227,9 +227,11 @@ void IGraphics::UpdatePeers(IControl* caller, int callerValIdx)
   const int paramIdx = caller->GetParamIdx(callerValIdx);
   if (paramIdx == kNoParameter) return;
   const double value = caller->GetValue(callerValIdx);
-  ForControlWithParam(paramIdx, [&](IControl& c, int valIdx) {
-    if (&c != caller) c.SetValueFromDelegate(value, valIdx);
-  });
+  ForControlWithParam(paramIdx,
+                      [&](IControl& c, int valIdx)
+                      {
+                        if (&c != caller) c.SetValueFromDelegate(value, valIdx);
+                      });
 }
 
 void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(IControl&, int)>& func)
@@ -614,9 +616,8 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
 
   // The frame as a surface of its own: at fractional scales the filter must not reach the neighbouring
   // frames.
-  cairo_surface_t* sub =
-      cairo_surface_create_for_rectangle(surface, srcX * resolution, srcY * resolution, fw * resolution,
-                                         fh * resolution);
+  cairo_surface_t* sub = cairo_surface_create_for_rectangle(surface, srcX * resolution, srcY * resolution,
+                                                            fw * resolution, fh * resolution);
   cairo_save(mContext);
   cairo_rectangle(mContext, bounds.L, bounds.T, std::min<float>(bounds.W(), static_cast<float>(fw)),
                   std::min<float>(bounds.H(), static_cast<float>(fh)));
@@ -655,7 +656,8 @@ void IGraphics::DrawRect(const IColor& color, const IRECT& bounds, const IBlend*
   EndShape();
 }
 
-void IGraphics::FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, const IBlend* blend)
+void IGraphics::FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius,
+                              const IBlend* blend)
 {
   if (!mContext) return;
   BeginShape(blend);
@@ -665,8 +667,8 @@ void IGraphics::FillRoundRect(const IColor& color, const IRECT& bounds, float co
   EndShape();
 }
 
-void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, const IBlend* blend,
-                              float thickness)
+void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius,
+                              const IBlend* blend, float thickness)
 {
   if (!mContext) return;
   BeginShape(blend);
@@ -943,8 +945,8 @@ void IGraphics::OnPlatformExpose(const IRECT& pixelRect)
     SetAllControlsDirty();
     return;
   }
-  mExposed.Add(pixelRect.Intersect(IRECT(0.f, 0.f, static_cast<float>(WindowWidth()),
-                                          static_cast<float>(WindowHeight()))));
+  mExposed.Add(pixelRect.Intersect(
+      IRECT(0.f, 0.f, static_cast<float>(WindowWidth()), static_cast<float>(WindowHeight()))));
 }
 
 void IGraphics::OnPlatformWindowResized(int pixelW, int pixelH)

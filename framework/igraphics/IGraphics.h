@@ -171,7 +171,7 @@ public:
   IControl* GetMouseControl(float x, float y) const;
 
   // Sets the pointer's shape and answers the one in force before.
-  ECursor SetMouseCursor(ECursor cursor);
+  virtual ECursor SetMouseCursor(ECursor cursor);
   ECursor GetMouseCursor() const { return mCursor; }
   void HideMouseCursor(bool hide);
   bool IsCursorHidden() const { return mCursorHidden; }
@@ -197,23 +197,27 @@ public:
   // The whole editor drawn now and written to a PNG file; false when it could not be written.
   bool WriteToPNG(const char* path);
 
-  // Drawing operations; valid while Draw runs. Rectangles and sizes in editor units.
-  void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame = 1, const IBlend* blend = nullptr);
-  void FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
-  void DrawRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr, float thickness = 1.f);
-  void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f,
-                     const IBlend* blend = nullptr);
-  void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f,
-                     const IBlend* blend = nullptr, float thickness = 1.f);
-  void FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr);
-  void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
-                    const IBlend* blend = nullptr);
-  void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend = nullptr,
-                float thickness = 1.f);
+  // Drawing operations; they draw while Draw runs (virtual, so that tests can record them). Rectangles and
+  // sizes in editor units.
+  virtual void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame = 1,
+                          const IBlend* blend = nullptr);
+  virtual void FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
+  virtual void DrawRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr,
+                        float thickness = 1.f);
+  virtual void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f,
+                             const IBlend* blend = nullptr);
+  virtual void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f,
+                             const IBlend* blend = nullptr, float thickness = 1.f);
+  virtual void FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr);
+  virtual void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
+                            const IBlend* blend = nullptr);
+  virtual void DrawLine(const IColor& color, float x1, float y1, float x2, float y2,
+                        const IBlend* blend = nullptr, float thickness = 1.f);
   // The text placed in bounds by the style's alignment; nothing when the style's font is not loaded.
-  void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend = nullptr);
+  virtual void DrawText(const IText& text, const char* str, const IRECT& bounds,
+                        const IBlend* blend = nullptr);
   // The width of a text in editor units (0 when its font is not loaded).
-  float MeasureText(const IText& text, const char* str);
+  virtual float MeasureText(const IText& text, const char* str);
 
   // ---- Resources
   // Loads a font from the bundle's resources under an id; false when it cannot be found or read.
@@ -223,7 +227,8 @@ public:
   const char* GetDefaultFontID() const;
   // Loads a bitmap by resource name (and its double-resolution variant "<name>@2x.png" when there is
   // one, drawn at draw scales of 1.5 and above); an invalid bitmap when it cannot be found or decoded.
-  IBitmap LoadBitmap(const char* name, int nStates = 1, bool framesAreHorizontal = false, int targetScale = 0);
+  IBitmap LoadBitmap(const char* name, int nStates = 1, bool framesAreHorizontal = false,
+                     int targetScale = 0);
 
   // Opens a web address (a text containing "http") or a file path with the desktop's opener, started with
   // an argument vector and not waited for. False when no opener could be started.

@@ -71,7 +71,8 @@ void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value
   const IParam* param = GetParam(paramIdx);
   if (!param) return;
   const double v = normalized ? value : param->ToNormalized(value);
-  mGraphics->ForControlWithParam(paramIdx, [v](IControl& c, int valIdx) { c.SetValueFromDelegate(v, valIdx); });
+  mGraphics->ForControlWithParam(paramIdx,
+                                 [v](IControl& c, int valIdx) { c.SetValueFromDelegate(v, valIdx); });
 }
 
 void IGEditorDelegate::SendAllParameterValuesToUI()

@@ -35,7 +35,8 @@ int PrevCharLength(const std::string& s, int pos)
 int NextCharLength(const std::string& s, int pos)
 {
   int i = pos + 1;
-  while (i < static_cast<int>(s.size()) && (static_cast<unsigned char>(s[static_cast<size_t>(i)]) & 0xC0) == 0x80)
+  while (i < static_cast<int>(s.size()) &&
+         (static_cast<unsigned char>(s[static_cast<size_t>(i)]) & 0xC0) == 0x80)
     ++i;
   return i - pos;
 }
@@ -45,7 +46,8 @@ constexpr size_t kMaxTextBytes = 64;
 } // namespace
 
 IPrompt::IPrompt(IGraphics& g, IControl& control, const IRECT& bounds, int valIdx)
-    : mGraphics(g), mControl(control), mValIdx(valIdx), mBounds(bounds), mDrawRECT(bounds), mKind(EKind::TextEntry)
+    : mGraphics(g), mControl(control), mValIdx(valIdx), mBounds(bounds), mDrawRECT(bounds),
+      mKind(EKind::TextEntry)
 {
   // The first font the editor loaded draws the prompt.
   std::strncpy(mFont, g.GetDefaultFontID(), sizeof(mFont) - 1);

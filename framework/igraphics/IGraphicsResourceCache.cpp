@@ -45,7 +45,8 @@ cairo_status_t ReadPNGBytes(void* closure, unsigned char* out, unsigned int leng
   return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_surface_t* LoadPNGResource(const std::string& name, const std::string& bundleID, const std::string& subPath)
+cairo_surface_t* LoadPNGResource(const std::string& name, const std::string& bundleID,
+                                 const std::string& subPath)
 {
   ResourceBytes bytes;
   if (!LoadResource(name.c_str(), bundleID.c_str(), subPath.c_str(), bytes)) return nullptr;
@@ -100,7 +101,8 @@ cairo_surface_t* DecodePNG(const uint8_t* data, size_t size)
   return s;
 }
 
-APIBitmap::APIBitmap(cairo_surface_t* surface1x, std::string name2x, std::string bundleID, std::string subPath)
+APIBitmap::APIBitmap(cairo_surface_t* surface1x, std::string name2x, std::string bundleID,
+                     std::string subPath)
     : mSurface1x(surface1x), mWidth(cairo_image_surface_get_width(surface1x)),
       mHeight(cairo_image_surface_get_height(surface1x)), mName2x(std::move(name2x)),
       mBundleID(std::move(bundleID)), mSubPath(std::move(subPath))
@@ -121,7 +123,8 @@ bool APIBitmap::Has2x() const
     m2xTried = true;
     cairo_surface_t* s = LoadPNGResource(mName2x, mBundleID, mSubPath);
     // A variant that is not exactly twice the size would put the frames in the wrong places.
-    if (s && (cairo_image_surface_get_width(s) != 2 * mWidth || cairo_image_surface_get_height(s) != 2 * mHeight))
+    if (s &&
+        (cairo_image_surface_get_width(s) != 2 * mWidth || cairo_image_surface_get_height(s) != 2 * mHeight))
     {
       cairo_surface_destroy(s);
       s = nullptr;

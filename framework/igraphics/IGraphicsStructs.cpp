@@ -47,7 +47,8 @@ IRECT IRECTList::Bounds() const
   return b;
 }
 
-IBitmap::IBitmap(std::shared_ptr<const APIBitmap> image, int nFrames, bool framesAreHorizontal, const char* name)
+IBitmap::IBitmap(std::shared_ptr<const APIBitmap> image, int nFrames, bool framesAreHorizontal,
+                 const char* name)
     : mImage(std::move(image)), mN(nFrames > 0 ? nFrames : 1), mFramesAreHorizontal(framesAreHorizontal),
       mName(name ? name : "")
 {

@@ -127,7 +127,8 @@ struct IText
 
   IText() = default;
   IText(float size, const IColor& color, const char* fontID = nullptr, EAlign align = EAlign::Center,
-        EVAlign valign = EVAlign::Middle, float angle = 0.f, const IColor& textEntryBGColor = DEFAULT_TEXTENTRY_BGCOLOR,
+        EVAlign valign = EVAlign::Middle, float angle = 0.f,
+        const IColor& textEntryBGColor = DEFAULT_TEXTENTRY_BGCOLOR,
         const IColor& textEntryFGColor = DEFAULT_TEXTENTRY_FGCOLOR);
 
   IText WithSize(float size) const

@@ -34,8 +34,10 @@ const std::vector<const char*>& CursorNames(ECursor cursor)
       {static_cast<int>(ECursor::WAIT), {"wait", "watch"}},
       {static_cast<int>(ECursor::CROSS), {"crosshair", "cross"}},
       {static_cast<int>(ECursor::UPARROW), {"up-arrow", "sb_up_arrow"}},
-      {static_cast<int>(ECursor::SIZENWSE), {"nwse-resize", "size_fdiag", "bd_double_arrow", "bottom_right_corner"}},
-      {static_cast<int>(ECursor::SIZENESW), {"nesw-resize", "size_bdiag", "fd_double_arrow", "bottom_left_corner"}},
+      {static_cast<int>(ECursor::SIZENWSE),
+       {"nwse-resize", "size_fdiag", "bd_double_arrow", "bottom_right_corner"}},
+      {static_cast<int>(ECursor::SIZENESW),
+       {"nesw-resize", "size_bdiag", "fd_double_arrow", "bottom_left_corner"}},
       {static_cast<int>(ECursor::SIZEWE), {"ew-resize", "sb_h_double_arrow"}},
       {static_cast<int>(ECursor::SIZENS), {"ns-resize", "sb_v_double_arrow"}},
       {static_cast<int>(ECursor::SIZEALL), {"move", "fleur"}},
@@ -207,7 +209,8 @@ bool X11View::Attach(uintptr_t parentWindow)
 
   if (mWindowAlive)
   {
-    if (!CheckRequest(xcb_reparent_window_checked(mConnection, mWindow, parent, 0, 0), "moving into the window"))
+    if (!CheckRequest(xcb_reparent_window_checked(mConnection, mWindow, parent, 0, 0),
+                      "moving into the window"))
       return false;
     mParent = parent;
     xcb_map_window(mConnection, mWindow);
@@ -217,17 +220,18 @@ bool X11View::Attach(uintptr_t parentWindow)
 
   mWindow = xcb_generate_id(mConnection);
   const uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
-  const uint32_t values[] = {
-      XCB_BACK_PIXMAP_NONE, 0,
-      XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-          XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
-          XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-          XCB_EVENT_MASK_FOCUS_CHANGE,
-      mScreen->default_colormap};
-  if (!CheckRequest(xcb_create_window_checked(mConnection, mScreen->root_depth, mWindow, parent, 0, 0,
-                                              static_cast<uint16_t>(mPixelWidth), static_cast<uint16_t>(mPixelHeight),
-                                              0, XCB_WINDOW_CLASS_INPUT_OUTPUT, mScreen->root_visual, mask, values),
-                    "creating the window"))
+  const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0,
+                             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                 XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                                 XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                 XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE,
+                             mScreen->default_colormap};
+  if (!CheckRequest(
+          xcb_create_window_checked(mConnection, mScreen->root_depth, mWindow, parent, 0, 0,
+                                    static_cast<uint16_t>(mPixelWidth), static_cast<uint16_t>(mPixelHeight),
+                                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, mScreen->root_visual, mask, values),
+          "creating the window"))
   {
     mWindow = XCB_WINDOW_NONE;
     return false;
@@ -458,8 +462,8 @@ void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
   {
     const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
     if (e->window == mWindow)
-      mGraphics.OnPlatformExpose(IRECT(e->x, e->y, static_cast<float>(e->x + e->width),
-                                       static_cast<float>(e->y + e->height)));
+      mGraphics.OnPlatformExpose(
+          IRECT(e->x, e->y, static_cast<float>(e->x + e->width), static_cast<float>(e->y + e->height)));
     break;
   }
   case XCB_BUTTON_PRESS:
@@ -570,7 +574,8 @@ void X11View::OnButtonRelease(const xcb_button_release_event_t& e)
   if (mMouseOutDuringDrag && mButtonsDown == 0)
   {
     mMouseOutDuringDrag = false;
-    const bool outside = e.event_x < 0 || e.event_y < 0 || e.event_x >= mPixelWidth || e.event_y >= mPixelHeight;
+    const bool outside =
+        e.event_x < 0 || e.event_y < 0 || e.event_x >= mPixelWidth || e.event_y >= mPixelHeight;
     if (outside) mGraphics.OnMouseOut();
   }
 }
@@ -609,8 +614,9 @@ void X11View::OnKeyPress(const xcb_key_press_event_t& e)
   mLastEventTime = e.time;
   if (!mXkbState) return;
   // The modifiers of the event itself: forwarded keys come without XKB state events.
-  xkb_state_update_mask(mXkbState, e.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
-                                               XCB_MOD_MASK_4 | XCB_MOD_MASK_5),
+  xkb_state_update_mask(mXkbState,
+                        e.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
+                                   XCB_MOD_MASK_4 | XCB_MOD_MASK_5),
                         0, e.state & XCB_MOD_MASK_LOCK, 0, 0, (e.state >> 13) & 3);
   const xkb_keysym_t sym = xkb_state_key_get_one_sym(mXkbState, e.detail);
   IKeyPress key;
