@@ -175,6 +175,10 @@ bool IPlugCLAP::DoInit()
     if (!mHostPresetLoad)
       mHostPresetLoad =
           static_cast<const clap_host_preset_load*>(mHost->get_extension(mHost, CLAP_EXT_PRESET_LOAD_COMPAT));
+    mHostGui = static_cast<const clap_host_gui*>(mHost->get_extension(mHost, CLAP_EXT_GUI));
+    mHostPosixFd =
+        static_cast<const clap_host_posix_fd_support*>(mHost->get_extension(mHost, CLAP_EXT_POSIX_FD_SUPPORT));
+    mHostLog = static_cast<const clap_host_log*>(mHost->get_extension(mHost, CLAP_EXT_LOG));
   }
 
   if (!mHeadless && mHostTimer && mHostTimer->register_timer && mHostTimer->unregister_timer)
@@ -207,6 +211,8 @@ void IPlugCLAP::ClapDestroy(const clap_plugin* plugin)
 
 void IPlugCLAP::DoDestroy()
 {
+  // A remaining editor goes first: its controls and hooks use the instance.
+  DoGuiDestroy();
   if (IsActive()) DoDeactivate();
   if (mTimerRegistered)
   {
@@ -352,6 +358,11 @@ const void* IPlugCLAP::ClapGetExtension(const clap_plugin* plugin, const char* i
   if (std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0 || std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT) == 0)
     return &presetLoad;
   if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timer;
+  if (From(plugin)->OffersEditor())
+  {
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0) return GuiExtension();
+    if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return PosixFdExtension();
+  }
   return nullptr;
 }
 
@@ -937,6 +948,14 @@ bool IPlugCLAP::DoPresetLoad(uint32_t kind, const char* location, const char* lo
 void IPlugCLAP::TimerOnTimer(const clap_plugin* plugin, clap_id timerId)
 {
   IPlugCLAP* self = From(plugin);
-  if (self && self->mTimerRegistered && timerId == self->mTimerId) self->OnTimer();
+  if (!self || !self->mTimerRegistered || timerId != self->mTimerId) return;
+  try
+  {
+    self->OnTimer();
+    self->ServiceEditor(true);
+  }
+  catch (...)
+  {
+  }
 }
 } // namespace iplug

@@ -59,6 +59,21 @@ public:
   // Largest state a host may load.
   static constexpr int kMaxStateBytes = 1 << 20;
   static constexpr int kHostEventQueueSize = 1024;
+  // Host scales of the screen outside this range are taken as its ends.
+  static constexpr double kMinScreenScale = 0.5;
+  static constexpr double kMaxScreenScale = 4.0;
+
+  // The editor's window system: embedded X11 windows only.
+  bool GuiCreated() const { return mGuiCreated; }
+  // The editor's window size in physical pixels (editor size x draw scale x screen scale); also while the
+  // editor is hidden (then its last size).
+  bool GuiGetSize(uint32_t& width, uint32_t& height) const;
+
+  // The editor asks the host for a window of this size (main thread).
+  bool EditorResizeFromUI(int pixelWidth, int pixelHeight) override;
+  void LogFromUI(const char* message) override;
+  // A message for the host's log, when the host keeps one.
+  void LogToHost(clap_log_severity severity, const char* message) const;
   static constexpr int kMidiOutQueueSize = 1024;
 
 private:
@@ -123,6 +138,38 @@ private:
   static bool PresetLoadFromLocation(const clap_plugin* plugin, uint32_t kind, const char* location,
                                      const char* loadKey);
   static void TimerOnTimer(const clap_plugin* plugin, clap_id timerId);
+  static void PosixFdOnFd(const clap_plugin* plugin, int fd, clap_posix_fd_flags_t flags);
+
+  // gui
+  static bool GuiIsApiSupported(const clap_plugin* plugin, const char* api, bool isFloating);
+  static bool GuiGetPreferredApi(const clap_plugin* plugin, const char** api, bool* isFloating);
+  static bool GuiCreate(const clap_plugin* plugin, const char* api, bool isFloating);
+  static void GuiDestroy(const clap_plugin* plugin);
+  static bool GuiSetScale(const clap_plugin* plugin, double scale);
+  static bool GuiGetSizeCb(const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+  static bool GuiCanResize(const clap_plugin* plugin);
+  static bool GuiGetResizeHints(const clap_plugin* plugin, clap_gui_resize_hints_t* hints);
+  static bool GuiAdjustSize(const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+  static bool GuiSetSize(const clap_plugin* plugin, uint32_t width, uint32_t height);
+  static bool GuiSetParent(const clap_plugin* plugin, const clap_window_t* window);
+  static bool GuiSetTransient(const clap_plugin* plugin, const clap_window_t* window);
+  static void GuiSuggestTitle(const clap_plugin* plugin, const char* title);
+  static bool GuiShow(const clap_plugin* plugin);
+  static bool GuiHide(const clap_plugin* plugin);
+  static const clap_plugin_gui* GuiExtension();
+  static const clap_plugin_posix_fd_support* PosixFdExtension();
+
+  bool DoGuiCreate();
+  void DoGuiDestroy();
+  bool DoGuiSetParent(clap_xwnd window);
+  bool DoGuiShow();
+  bool DoGuiHide();
+  bool OpenEditorWindow();
+  void CloseEditorWindow();
+  void RegisterEditorFd();
+  void UnregisterEditorFd();
+  void ServiceEditor(bool frameTick);
+  bool OffersEditor() const { return HasUI() && !mHeadless; }
 
   bool DoInit();
   void DoDestroy();
@@ -162,6 +209,19 @@ private:
   const clap_host_params* mHostParams = nullptr;
   const clap_host_timer_support* mHostTimer = nullptr;
   const clap_host_preset_load* mHostPresetLoad = nullptr;
+  const clap_host_gui* mHostGui = nullptr;
+  const clap_host_posix_fd_support* mHostPosixFd = nullptr;
+  const clap_host_log* mHostLog = nullptr;
+
+  // The editor as the host sees it: created (until destroyed), the host's window, whether it is shown,
+  // the host's screen scale (0 until the host gives one), the connection's file descriptor in the host's
+  // main loop, and whether the window system went away.
+  bool mGuiCreated = false;
+  clap_xwnd mGuiParent = 0;
+  bool mGuiShown = false;
+  double mGuiHostScale = 0.0;
+  int mGuiFd = -1;
+  bool mGuiBroken = false;
 
   bool mInitialized = false;
   bool mTimerRegistered = false;
