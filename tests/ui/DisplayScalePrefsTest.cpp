@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +11,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <vector>
 
 #include <pwd.h>
 #include <sys/stat.h>
