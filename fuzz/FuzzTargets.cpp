@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "DirectPlugin.h"
+#include "FuzzCheck.h"
 #include "dsp/Brickwall.h"
 
 #include <algorithm>
@@ -17,18 +18,6 @@ namespace qffuzz
 
 namespace
 {
-
-[[noreturn]] void Fail(const char* what, int line)
-{
-  std::fprintf(stderr, "fuzz check failed at FuzzTargets.cpp:%d: %s\n", line, what);
-  std::abort();
-}
-
-#define FUZZ_CHECK(cond)                                                                                     \
-  do                                                                                                         \
-  {                                                                                                          \
-    if (!(cond)) Fail(#cond, __LINE__);                                                                      \
-  } while (0)
 
 // Takes values from the fuzz bytes; past the end every value is 0.
 class ByteReader

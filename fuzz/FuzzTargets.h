@@ -14,5 +14,7 @@ void FuzzStateLoad(const uint8_t* data, size_t size);
 void FuzzProcessEvents(const uint8_t* data, size_t size);
 // Parameter text to value (and back) for any text, parameter id and buffer capacity.
 void FuzzParamText(const uint8_t* data, size_t size);
+// The bytes as the display-scale file in a temporary home folder, read back and saved again.
+void FuzzDisplayScale(const uint8_t* data, size_t size);
 
 } // namespace qffuzz

@@ -68,7 +68,7 @@ stage_start "fuzz targets, ${fuzz_seconds} s each"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_BUILD_FUZZ=ON \
   -DQF_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DQF_BUILD_TESTS=OFF \
   -DQF_BUILD_BENCH=OFF
-targets=(state_load process_events param_text)
+targets=(state_load process_events param_text display_scale)
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 pids=()
 for t in "${targets[@]}"; do

@@ -27,7 +27,8 @@ void PrintTo(const Target& value, std::ostream* os)
 
 const Target kTargets[] = {{"state_load", qffuzz::FuzzStateLoad},
                            {"process_events", qffuzz::FuzzProcessEvents},
-                           {"param_text", qffuzz::FuzzParamText}};
+                           {"param_text", qffuzz::FuzzParamText},
+                           {"display_scale", qffuzz::FuzzDisplayScale}};
 
 class FuzzCorpus : public ::testing::TestWithParam<Target>
 {
