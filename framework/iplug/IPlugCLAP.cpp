@@ -176,8 +176,8 @@ bool IPlugCLAP::DoInit()
       mHostPresetLoad =
           static_cast<const clap_host_preset_load*>(mHost->get_extension(mHost, CLAP_EXT_PRESET_LOAD_COMPAT));
     mHostGui = static_cast<const clap_host_gui*>(mHost->get_extension(mHost, CLAP_EXT_GUI));
-    mHostPosixFd =
-        static_cast<const clap_host_posix_fd_support*>(mHost->get_extension(mHost, CLAP_EXT_POSIX_FD_SUPPORT));
+    mHostPosixFd = static_cast<const clap_host_posix_fd_support*>(
+        mHost->get_extension(mHost, CLAP_EXT_POSIX_FD_SUPPORT));
     mHostLog = static_cast<const clap_host_log*>(mHost->get_extension(mHost, CLAP_EXT_LOG));
   }
 

@@ -41,10 +41,10 @@ template <class F> auto Guarded(F&& f, decltype(f()) fallback) -> decltype(f())
 
 const clap_plugin_gui* IPlugCLAP::GuiExtension()
 {
-  static const clap_plugin_gui gui = {GuiIsApiSupported, GuiGetPreferredApi, GuiCreate,     GuiDestroy,
-                                      GuiSetScale,       GuiGetSizeCb,       GuiCanResize,  GuiGetResizeHints,
-                                      GuiAdjustSize,     GuiSetSize,         GuiSetParent,  GuiSetTransient,
-                                      GuiSuggestTitle,   GuiShow,            GuiHide};
+  static const clap_plugin_gui gui = {
+      GuiIsApiSupported, GuiGetPreferredApi, GuiCreate,         GuiDestroy,    GuiSetScale,
+      GuiGetSizeCb,      GuiCanResize,       GuiGetResizeHints, GuiAdjustSize, GuiSetSize,
+      GuiSetParent,      GuiSetTransient,    GuiSuggestTitle,   GuiShow,       GuiHide};
   return &gui;
 }
 
@@ -69,7 +69,8 @@ bool IPlugCLAP::EditorResizeFromUI(int pixelWidth, int pixelHeight)
   // Without the host's gui extension nobody can be asked: the editor's own window follows.
   if (!mHost || !mHostGui || !mHostGui->request_resize) return true;
   if (pixelWidth < 1 || pixelHeight < 1) return false;
-  return mHostGui->request_resize(mHost, static_cast<uint32_t>(pixelWidth), static_cast<uint32_t>(pixelHeight));
+  return mHostGui->request_resize(mHost, static_cast<uint32_t>(pixelWidth),
+                                  static_cast<uint32_t>(pixelHeight));
 }
 
 bool IPlugCLAP::GuiGetSize(uint32_t& width, uint32_t& height) const
@@ -254,7 +255,8 @@ bool IPlugCLAP::GuiSetScale(const clap_plugin* plugin, double scale)
   self->mGuiHostScale = scale;
   if (igraphics::IGraphics* ui = self->GetUI())
     return Guarded(
-        [&] {
+        [&]
+        {
           ui->SetScreenScale(static_cast<float>(scale));
           return true;
         },

@@ -125,6 +125,27 @@ void HostContext::RunPendingCallback()
     mPlugin->on_main_thread(mPlugin);
 }
 
+bool HostContext::NotifyFd(int fd, clap_posix_fd_flags_t flags)
+{
+  bool known = false;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (const HostFd& f : mFds)
+      known = known || f.fd == fd;
+  }
+  if (!known || !mPlugin || !mPlugin->get_extension) return false;
+  const auto* ext = static_cast<const clap_plugin_posix_fd_support*>(
+      mPlugin->get_extension(mPlugin, CLAP_EXT_POSIX_FD_SUPPORT));
+  if (!ext || !ext->on_fd) return false;
+  ext->on_fd(mPlugin, fd, flags);
+  return true;
+}
+
+void HostContext::SetGuiResizeHandler(std::function<bool(uint32_t, uint32_t)> handler)
+{
+  mGuiResizeHandler = std::move(handler);
+}
+
 void HostContext::TickTimers()
 {
   for (const HostTimer& timer : Timers()) // a copy: the plug-in may (un)register while ticked
@@ -366,7 +387,8 @@ const void* HostContext::GetExtension(const clap_host* host, const char* id)
       {
         Record(h, "gui.request_resize", true,
                [&](HostContext& c, bool) { c.mCalls.guiResizeRequests.emplace_back(width, height); });
-        return true;
+        HostContext* self = From(h);
+        return !self || !self->mGuiResizeHandler || self->mGuiResizeHandler(width, height);
       },
       [](const clap_host*) { return false; },
       [](const clap_host*) { return false; },

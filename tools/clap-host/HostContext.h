@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -129,6 +130,11 @@ public:
   void RunPendingCallback();
   void TickTimers();
   bool TickTimer(clap_id id);
+  // Tells the plug-in that a registered file descriptor is ready; false when it is not registered.
+  bool NotifyFd(int fd, clap_posix_fd_flags_t flags);
+
+  // Answers the plug-in's gui.request_resize (after it is recorded); without one the answer is true.
+  void SetGuiResizeHandler(std::function<bool(uint32_t width, uint32_t height)> handler);
 
 private:
   static HostContext* From(const clap_host* host);
@@ -153,6 +159,7 @@ private:
   std::vector<HostFd> mFds;
   clap_id mNextTimerId = 1;
   std::atomic<bool> mCallbackPending{false};
+  std::function<bool(uint32_t, uint32_t)> mGuiResizeHandler;
 };
 
 } // namespace qfhost

@@ -1,0 +1,185 @@
+// The value prompt: a menu of the display texts for lists and switches, a text field otherwise; a choice or
+// Enter commits through the control's user-input entry, Escape or a press outside cancels, bad text changes
+// nothing, and a control with its prompt disabled opens none.
+#include "EditorTestSupport.h"
+
+#include "igraphics/IGraphicsPrompt.h"
+
+#include <gtest/gtest.h>
+
+namespace editor_test
+{
+namespace
+{
+IKeyPress Key(int vk)
+{
+  IKeyPress k;
+  k.VK = vk;
+  return k;
+}
+
+IKeyPress Text(const char* utf8)
+{
+  IKeyPress k;
+  std::snprintf(k.utf8, sizeof(k.utf8), "%s", utf8);
+  return k;
+}
+
+class Prompt : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
+    list = g.AttachControl(new ProbeControl(IRECT(10, 10, 50, 50), kList));
+    freq = g.AttachControl(new ProbeControl(IRECT(60, 10, 100, 50), kFrequency));
+    sw = g.AttachControl(new ProbeControl(IRECT(110, 10, 150, 50), kSwitch));
+    for (IControl* c : {list, freq, sw})
+      c->DisablePrompt(false);
+    freq->SetValueFromDelegate(dlg.GetParam(kFrequency)->GetNormalized());
+  }
+  void TypeText(const char* s)
+  {
+    for (; *s; ++s)
+    {
+      const char c[2] = {*s, 0};
+      g.OnKeyDown(Text(c));
+    }
+  }
+
+  TestDelegate dlg;
+  IGraphics g{dlg, 200, 120};
+  IControl* list = nullptr;
+  IControl* freq = nullptr;
+  IControl* sw = nullptr;
+};
+
+TEST_F(Prompt, AListOpensAMenuOfItsTextsAndAChoiceCommitsItsValue)
+{
+  list->PromptUserInput(IRECT(20, 20, 60, 36), 0);
+  ASSERT_TRUE(g.IsPromptOpen());
+  const IPrompt* p = g.GetPrompt();
+  ASSERT_EQ(p->GetKind(), IPrompt::EKind::Menu);
+  ASSERT_EQ(p->NItems(), 3);
+  EXPECT_STREQ(p->GetItemText(2), "third");
+  EXPECT_EQ(p->GetCheckedItem(), 0);
+  const IRECT third = p->GetItemRECT(2);
+  EXPECT_EQ(third.L, p->GetDrawRECT().L + 1.f);
+
+  g.OnMouseDown({Point(third.MW(), third.MH())});
+  g.OnMouseUp({Point(third.MW(), third.MH())});
+  EXPECT_FALSE(g.IsPromptOpen());
+  EXPECT_EQ(list->GetValue(), 1.0);
+  EXPECT_EQ(dlg.calls, (std::vector<DelegateCall>{{"value", kList, 1.0}}))
+      << "a choice sends without a gesture";
+  EXPECT_EQ(dlg.GetParam(kList)->Value(), 2.0);
+}
+
+TEST_F(Prompt, ASwitchWithTextsOpensAMenuAndItsMenuStaysInsideTheEditor)
+{
+  sw->PromptUserInput(IRECT(180, 110, 220, 126), 0);
+  const IPrompt* p = g.GetPrompt();
+  ASSERT_EQ(p->GetKind(), IPrompt::EKind::Menu);
+  EXPECT_EQ(p->NItems(), 2);
+  EXPECT_LE(p->GetDrawRECT().R, 200.f);
+  EXPECT_LE(p->GetDrawRECT().B, 120.f);
+}
+
+TEST_F(Prompt, APressOutsideOrEscapeCancelsWithoutAValue)
+{
+  list->PromptUserInput(IRECT(20, 20, 60, 36), 0);
+  g.OnMouseDown({Point(190, 110)});
+  EXPECT_FALSE(g.IsPromptOpen());
+  EXPECT_TRUE(g.GetCapturedControl() == nullptr) << "the press that cancels reaches no control";
+
+  list->PromptUserInput(IRECT(20, 20, 60, 36), 0);
+  g.OnKeyDown(Key(kVK_ESCAPE));
+  EXPECT_FALSE(g.IsPromptOpen());
+  EXPECT_TRUE(dlg.calls.empty());
+}
+
+TEST_F(Prompt, AContinuousParameterOpensATextFieldWithItsValueSelected)
+{
+  freq->PromptUserInput(IRECT(60, 20, 100, 36), 0);
+  const IPrompt* p = g.GetPrompt();
+  ASSERT_EQ(p->GetKind(), IPrompt::EKind::TextEntry);
+  EXPECT_EQ(p->GetText(), "1000");
+  EXPECT_TRUE(p->IsAllSelected());
+
+  TypeText("2500");
+  EXPECT_EQ(p->GetText(), "2500") << "typing replaces the selection";
+  g.OnKeyDown(Key(kVK_RETURN));
+  EXPECT_FALSE(g.IsPromptOpen());
+  EXPECT_DOUBLE_EQ(dlg.GetParam(kFrequency)->Value(), 2500.0);
+}
+
+TEST_F(Prompt, TextFieldEditing)
+{
+  struct Case
+  {
+    std::vector<IKeyPress> keys;
+    const char* text;
+  } cases[] = {
+      {{Key(kVK_END), Text("0")}, "10000"},      {{Key(kVK_BACK)}, ""},
+      {{Key(kVK_LEFT), Key(kVK_DELETE)}, "000"}, {{Key(kVK_RIGHT), Key(kVK_BACK), Key(kVK_BACK)}, "10"},
+      {{Key(kVK_HOME), Text("5")}, "51000"},     {{Text("\x7f"), Text("\x01")}, "1000"},
+  };
+  for (const Case& c : cases)
+  {
+    freq->PromptUserInput(IRECT(60, 20, 100, 36), 0);
+    for (const IKeyPress& k : c.keys)
+      g.OnKeyDown(k);
+    EXPECT_EQ(g.GetPrompt()->GetText(), c.text);
+    g.CancelPrompt();
+  }
+}
+
+TEST_F(Prompt, TextThatIsNoValueChangesNothing)
+{
+  for (const char* bad : {"fast", "12abc", "nan", "", "1e999"})
+  {
+    freq->PromptUserInput(IRECT(60, 20, 100, 36), 0);
+    g.OnKeyDown(Key(kVK_BACK));
+    TypeText(bad);
+    g.OnKeyDown(Key(kVK_RETURN));
+    EXPECT_FALSE(g.IsPromptOpen());
+    EXPECT_DOUBLE_EQ(dlg.GetParam(kFrequency)->Value(), 1000.0) << bad;
+  }
+  EXPECT_TRUE(dlg.calls.empty());
+}
+
+TEST_F(Prompt, AnOutOfRangeValueIsClampedByTheParameter)
+{
+  freq->PromptUserInput(IRECT(60, 20, 100, 36), 0);
+  TypeText("99999");
+  g.OnKeyDown(Key(kVK_RETURN));
+  EXPECT_DOUBLE_EQ(dlg.GetParam(kFrequency)->Value(), 18000.0);
+}
+
+TEST_F(Prompt, NoPromptWhenItIsDisabledOrNoParameterIsBound)
+{
+  list->DisablePrompt(true);
+  list->PromptUserInput(IRECT(20, 20, 60, 36), 0);
+  EXPECT_FALSE(g.IsPromptOpen());
+  IControl* unbound = g.AttachControl(new ProbeControl(IRECT(0, 60, 10, 70)));
+  unbound->DisablePrompt(false);
+  unbound->PromptUserInput(IRECT(0, 60, 40, 76), 0);
+  EXPECT_FALSE(g.IsPromptOpen());
+}
+
+TEST_F(Prompt, ThePromptIsDrawnOverTheControlsAndItsAreaIsRedrawnWhenItCloses)
+{
+  g.DrawDirty();
+  list->PromptUserInput(IRECT(20, 20, 60, 36), 0);
+  IRECTList rects;
+  ASSERT_TRUE(g.IsDirty(rects));
+  EXPECT_TRUE(rects.Bounds().Contains(g.GetPrompt()->GetDrawRECT()));
+  g.DrawDirty();
+  const IRECT area = g.GetPrompt()->GetDrawRECT();
+  g.CancelPrompt();
+  rects.Clear();
+  ASSERT_TRUE(g.IsDirty(rects));
+  EXPECT_TRUE(rects.Bounds().Contains(area));
+}
+} // namespace
+} // namespace editor_test

@@ -1,0 +1,108 @@
+// The host's side of a plug-in's editor, as a Linux DAW does it: a top-level X11 window of the host into
+// which the plug-in's "x11" editor is embedded, a main loop that serves the plug-in's timers and file
+// descriptors, set_scale, and request_resize answered by resizing the host window. For tests it also moves
+// the pointer and presses buttons and keys through XTest, and takes screenshots of the host window.
+#pragma once
+
+#include "ClapInstance.h"
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace qfhost
+{
+
+struct EditorOptions
+{
+  // The host's screen scale passed to set_scale; 0: set_scale is not called.
+  double hostScale = 0.0;
+  // Answer the plug-in's request_resize with false (the host window keeps its size).
+  bool refuseResize = false;
+  // Call show after set_parent, as most hosts do.
+  bool callShow = true;
+};
+
+class EditorHost
+{
+public:
+  // Connects to the X display (DISPLAY) and makes the host window. Throws HostError without a display.
+  explicit EditorHost(ClapInstance& instance);
+  // Destroys a remaining editor, then the host window.
+  ~EditorHost();
+  EditorHost(const EditorHost&) = delete;
+  EditorHost& operator=(const EditorHost&) = delete;
+
+  // is_api_supported, create, set_scale, can_resize, get_size, the host window sized to it, set_parent,
+  // show; then the loop runs until the editor has drawn. False as soon as the plug-in refuses a step.
+  bool Open(const EditorOptions& options = {});
+  bool Hide();
+  bool Show();
+  // gui.destroy (the host window stays).
+  void Close();
+  bool IsOpen() const { return mCreated; }
+
+  const clap_plugin_gui* Gui() const { return mGui; }
+  // get_size, or nothing when the plug-in does not answer.
+  std::optional<std::pair<uint32_t, uint32_t>> EditorSize() const;
+  // The host window and its current size; the editor's window inside it (none when it has none).
+  xcb_window_t HostWindow() const { return mWindow; }
+  std::pair<int, int> HostWindowSize();
+  xcb_window_t EditorWindow();
+  // The editor window's size as the X server has it.
+  std::pair<int, int> EditorWindowSize();
+  // The serial number of the cursor the pointer shows now (XFixes): it changes when the shape does.
+  uint32_t CursorSerial();
+
+  // The host's main loop for this long: the plug-in's file descriptors and timers, and the host window's
+  // events. The Until form stops early once the condition holds, and says whether it did.
+  void Pump(int milliseconds);
+  bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
+
+  // Input through XTest, at positions in the host window's pixels; each runs the loop a little after, so
+  // that the plug-in has handled it.
+  void MoveTo(int x, int y);
+  void Press(int button = 1);
+  void Release(int button = 1);
+  void Click(int x, int y, int button = 1);
+  // Moves with the button held, in steps, from (x0, y0) to (x1, y1).
+  void Drag(int x0, int y0, int x1, int y1, int steps = 8, int button = 1);
+  void Wheel(int x, int y, bool up);
+  // A key by its keysym (XKB names, e.g. "Shift_L", "Return", "2"); KeyDown and KeyUp apart for holding.
+  void KeyDown(const char* keysymName);
+  void KeyUp(const char* keysymName);
+  void TapKey(const char* keysymName);
+  void Type(const std::string& text);
+
+  // The host window's pixels (RGB24); the caller destroys the surface.
+  cairo_surface_t* Screenshot();
+  bool SaveScreenshot(const std::string& path);
+
+private:
+  void MakeWindow(int width, int height);
+  void ResizeHostWindow(uint32_t width, uint32_t height);
+  void Sync();
+  void FakeInput(uint8_t type, uint8_t detail, int16_t rootX = 0, int16_t rootY = 0);
+  uint8_t KeycodeFor(const char* keysymName);
+  std::pair<int, int> RootPosition(int x, int y);
+  void HandleOwnEvents();
+
+  ClapInstance& mInstance;
+  const clap_plugin_gui* mGui = nullptr;
+  xcb_connection_t* mConnection = nullptr;
+  xcb_screen_t* mScreen = nullptr;
+  xcb_window_t mWindow = XCB_WINDOW_NONE;
+  bool mCreated = false;
+  bool mRefuseResize = false;
+  std::map<clap_id, std::chrono::steady_clock::time_point> mTimerDue;
+};
+
+} // namespace qfhost
