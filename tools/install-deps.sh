@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpng-dev zlib1g-dev libfreetype-dev libx11-dev
+  fonts-roboto-unhinted poppler-utils
   xvfb xauth
 )
 
