@@ -300,48 +300,34 @@ int DifferingPixels(const Image& image, int scale, const Area& area)
   return count;
 }
 
-struct Disc
-{
-  double cx;
-  double cy;
-  double radius;
-};
-
 TEST(Background, LabelsFrameDiffersOnlyWhereLabelsGo)
 {
-  // Knob wells with their scales, the lamp: identical in both frames.
-  const Disc sameDiscs[] = {{80, 267, 31}, {151, 267, 35}, {222, 267, 32}, {212, 193, 8}};
-  // Meter window, toggle slot, manual button, header, footer: identical too.
-  const Area sameAreas[] = {
-      {103, 128, 171, 178}, {174, 186, 200, 204}, {185, 102, 245, 123}, {0, 0, 274, 90}, {0, 314, 274, 350}};
-  // Where the labels are written: the shape names, CUTOFF, RESONANCE, LIMIT, and the LABELS button's lamp.
-  const Area labelAreas[] = {{10, 292, 66, 310},   {8, 260, 48, 274},    {12, 226, 66, 242},
-                             {130, 216, 172, 230}, {196, 216, 248, 230}, {140, 188, 172, 202},
+  // The shape names, CUTOFF, RESONANCE, LIMIT, and the lamp of the LABELS button, in editor units. Knob
+  // wells, scales, meter window, toggle slot, lamp and the other button lie outside these areas.
+  const Area labelAreas[] = {{12, 292, 68, 308},   {4, 260, 50, 275},    {6, 226, 68, 242},
+                             {128, 216, 174, 231}, {192, 216, 254, 231}, {140, 187, 174, 203},
                              {26, 102, 46, 121}};
   for (int scale : {1, 2})
   {
     SCOPED_TRACE(scale);
     const Image image(ResourcePath("bg", scale));
-    for (const Disc& disc : sameDiscs)
-    {
-      const double r = disc.radius * scale;
-      const double cx = disc.cx * scale, cy = disc.cy * scale;
-      int differing = 0;
-      for (int y = static_cast<int>(cy - r); y <= static_cast<int>(cy + r); ++y)
-        for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r); ++x)
-          if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
-          {
-            const Pixel a = image.At(x, y);
-            const Pixel b = image.At(x, y + 350 * scale);
-            differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
-          }
-      EXPECT_EQ(differing, 0) << "disc at " << disc.cx << ", " << disc.cy;
-    }
-    for (const Area& area : sameAreas)
-      EXPECT_EQ(DifferingPixels(image, scale, area), 0) << "area at " << area.left << ", " << area.top;
+    const int width = 274 * scale;
+    const int height = 350 * scale;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+      {
+        const Pixel a = image.At(x, y);
+        const Pixel b = image.At(x, y + height);
+        if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+        bool inLabelArea = false;
+        for (const Area& area : labelAreas)
+          inLabelArea = inLabelArea || (x >= area.left * scale && x < area.right * scale &&
+                                        y >= area.top * scale && y < area.bottom * scale);
+        ASSERT_TRUE(inLabelArea) << "frames differ at " << x / scale << ", " << y / scale;
+      }
     for (const Area& area : labelAreas)
       EXPECT_GT(DifferingPixels(image, scale, area), 10 * scale * scale)
-          << "label area at " << area.left << ", " << area.top;
+          << "nothing written at " << area.left << ", " << area.top;
   }
 }
 

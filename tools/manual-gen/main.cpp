@@ -77,11 +77,12 @@ void WriteManual(qfmanual::Typesetter& page, const std::string& editorPicture)
               "and resonance lifts a peak at the cutoff.");
   page.Bullet("**Band pass wide**: the ladder followed by a high-pass at 0.25 times the cutoff, with a "
               "make-up gain of 4 "
-              "(about 12 dB). A broad band below the cutoff passes.");
+              "(about 12 dB). It passes a broad band, from about a quarter of the cutoff up to the cutoff.");
   page.Bullet(
       "**Band pass narrow**: the ladder followed by a high-pass at 0.75 times the cutoff, with a make-up "
       "gain of "
-      "8 (about 18 dB). A narrow band just below the cutoff passes, for nasal and telephone-like sounds.");
+      "8 (about 18 dB). It passes a narrow band, from about three quarters of the cutoff up to the cutoff: "
+      "nasal, telephone-like sounds.");
 
   page.Heading("MIDI control");
   page.Paragraph("Three MIDI controllers move the filter, on every MIDI channel:");
@@ -89,7 +90,7 @@ void WriteManual(qfmanual::Typesetter& page, const std::string& editorPicture)
               {"CC 74", "Cutoff", "0 to 127 sweep the cutoff from 10 Hz to 18000 Hz"},
               {"CC 71", "Resonance", "0 to 127 sweep the resonance from 0 to 1"},
               {"CC 111", "Filter shape", "0-42 low pass, 43-84 band pass wide, 85-127 band pass narrow"}},
-             {0.17, 0.2, 0.63});
+             {0.14, 0.17, 0.69});
   page.Paragraph(
       "A controller takes effect at its own position within the audio block, the host is told of the new "
       "value "
@@ -150,11 +151,17 @@ int main(int argc, char** argv)
     // Written beside the target and renamed at the end, so that a failed run leaves no half manual behind.
     const std::string out = options.at("out");
     const std::string part = out + ".part";
-    qfdraw::FontSet fonts(options.at("font-dir"));
+    try
     {
+      qfdraw::FontSet fonts(options.at("font-dir"));
       qfmanual::Typesetter page(part, fonts, "Quorvex Filter  |  User manual");
       WriteManual(page, options.at("editor-picture"));
       page.Finish();
+    }
+    catch (...)
+    {
+      std::remove(part.c_str());
+      throw;
     }
     if (std::rename(part.c_str(), out.c_str()) != 0) throw std::runtime_error("cannot write " + out);
   }

@@ -9,7 +9,7 @@
 namespace qfres
 {
 
-struct BitmapSpec
+struct BitmapLayout
 {
   const char* name; // file name without ".png"
   int frames;       // stacked vertically
@@ -19,19 +19,19 @@ struct BitmapSpec
   int y;
 };
 
-inline constexpr BitmapSpec kBackground{"bg", 2, 274, 350, 0, 0};
-inline constexpr BitmapSpec kShapeKnob{"knob-3way-stack", 3, 54, 54, 53, 240};
-inline constexpr BitmapSpec kCutoffKnob{"big-knob-stack", 136, 60, 60, 121, 237};
-inline constexpr BitmapSpec kResonanceKnob{"knob-cap-stack", 136, 54, 54, 195, 240};
-inline constexpr BitmapSpec kLimitToggle{"toggle-big-h", 2, 22, 14, 176, 188};
-inline constexpr BitmapSpec kLimitGlow{"glow_r", 1, 28, 28, 198, 179};
-inline constexpr BitmapSpec kOutputMeter{"small-VU", 87, 58, 40, 108, 133};
+inline constexpr BitmapLayout kBackground{"bg", 2, 274, 350, 0, 0};
+inline constexpr BitmapLayout kShapeKnob{"knob-3way-stack", 3, 54, 54, 53, 240};
+inline constexpr BitmapLayout kCutoffKnob{"big-knob-stack", 136, 60, 60, 121, 237};
+inline constexpr BitmapLayout kResonanceKnob{"knob-cap-stack", 136, 54, 54, 195, 240};
+inline constexpr BitmapLayout kLimitToggle{"toggle-big-h", 2, 22, 14, 176, 188};
+inline constexpr BitmapLayout kLimitGlow{"glow_r", 1, 28, 28, 198, 179};
+inline constexpr BitmapLayout kOutputMeter{"small-VU", 87, 58, 40, 108, 133};
 
-inline constexpr std::array<BitmapSpec, 7> kAllBitmaps{kBackground,  kShapeKnob, kCutoffKnob, kResonanceKnob,
-                                                       kLimitToggle, kLimitGlow, kOutputMeter};
+inline constexpr std::array<BitmapLayout, 7> kAllBitmaps{
+    kBackground, kShapeKnob, kCutoffKnob, kResonanceKnob, kLimitToggle, kLimitGlow, kOutputMeter};
 
 // "name.png" at scale 1, "name@2x.png" at scale 2.
-std::string BitmapFileName(const BitmapSpec& spec, int scale);
+std::string BitmapFileName(const BitmapLayout& layout, int scale);
 
 // Each painter draws one frame in editor units, with (0, 0) at the frame's top-left corner.
 void PaintPanel(cairo_t* cr, qfdraw::FontSet& fonts, bool withLabels);
@@ -43,7 +43,7 @@ void PaintLimitGlow(cairo_t* cr);
 void PaintOutputMeter(cairo_t* cr, double value);
 
 // Draws every frame of one bitmap at the given scale into a new image of the stacked frames.
-qfdraw::Surface RenderBitmap(const BitmapSpec& spec, int scale, qfdraw::FontSet& fonts);
+qfdraw::Surface RenderBitmap(const BitmapLayout& layout, int scale, qfdraw::FontSet& fonts);
 
 // Makes alpha equal to the brightest colour channel, so that the picture adds light and nothing else.
 void MakeAdditive(cairo_surface_t* image);

@@ -14,25 +14,25 @@ using namespace qfdraw;
 namespace
 {
 
-Surface LoadBitmap(const std::string& resourceDir, const BitmapSpec& spec, int scale)
+Surface LoadBitmap(const std::string& resourceDir, const BitmapLayout& layout, int scale)
 {
-  const std::string path = resourceDir + "/" + BitmapFileName(spec, scale);
+  const std::string path = resourceDir + "/" + BitmapFileName(layout, scale);
   Surface image = LoadPng(path);
-  if (cairo_image_surface_get_width(image.get()) != spec.frameWidth * scale ||
-      cairo_image_surface_get_height(image.get()) != spec.frameHeight * spec.frames * scale)
+  if (cairo_image_surface_get_width(image.get()) != layout.frameWidth * scale ||
+      cairo_image_surface_get_height(image.get()) != layout.frameHeight * layout.frames * scale)
     throw std::runtime_error(path + " does not have the expected size");
   return image;
 }
 
-void DrawFrame(cairo_t* cr, const std::string& resourceDir, const BitmapSpec& spec, int frame, int scale,
+void DrawFrame(cairo_t* cr, const std::string& resourceDir, const BitmapLayout& layout, int frame, int scale,
                cairo_operator_t blend = CAIRO_OPERATOR_OVER, double weight = 1.0)
 {
-  Surface image = LoadBitmap(resourceDir, spec, scale);
-  const double x = spec.x * scale;
-  const double y = spec.y * scale;
-  const double frameHeight = spec.frameHeight * scale;
+  Surface image = LoadBitmap(resourceDir, layout, scale);
+  const double x = layout.x * scale;
+  const double y = layout.y * scale;
+  const double frameHeight = layout.frameHeight * scale;
   cairo_save(cr);
-  cairo_rectangle(cr, x, y, spec.frameWidth * scale, frameHeight);
+  cairo_rectangle(cr, x, y, layout.frameWidth * scale, frameHeight);
   cairo_clip(cr);
   cairo_set_source_surface(cr, image.get(), x, y - frame * frameHeight);
   cairo_set_operator(cr, blend);

@@ -32,7 +32,7 @@ struct Circle
   double radius;
 };
 
-constexpr Circle WellOf(const BitmapSpec& knob, double radius)
+constexpr Circle WellOf(const BitmapLayout& knob, double radius)
 {
   return Circle{knob.x + knob.frameWidth / 2.0, knob.y + knob.frameHeight / 2.0, radius};
 }

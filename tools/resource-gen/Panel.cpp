@@ -33,7 +33,7 @@ constexpr double kFooterTop = 314.0;
 
 TextStyle LabelStyle(FontSet& fonts)
 {
-  return TextStyle{fonts.Face("Roboto-Medium.ttf"), 7.5, 0.5};
+  return TextStyle{fonts.Face("Roboto-Medium.ttf"), 7.5, 1.0};
 }
 
 void PaintPlate(cairo_t* cr)

@@ -56,11 +56,11 @@ void GenerateAll(const std::string& outDir, const std::string& fontDir)
   if (stat(outDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     throw std::runtime_error("no output folder " + outDir);
   qfdraw::FontSet fonts(fontDir);
-  for (const qfres::BitmapSpec& spec : qfres::kAllBitmaps)
+  for (const qfres::BitmapLayout& layout : qfres::kAllBitmaps)
     for (int scale : {1, 2})
     {
-      qfdraw::Surface image = qfres::RenderBitmap(spec, scale, fonts);
-      qfdraw::WritePng(image.get(), outDir + "/" + qfres::BitmapFileName(spec, scale));
+      qfdraw::Surface image = qfres::RenderBitmap(layout, scale, fonts);
+      qfdraw::WritePng(image.get(), outDir + "/" + qfres::BitmapFileName(layout, scale));
     }
 }
 
