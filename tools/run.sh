@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the plug-in, installs it into ~/.clap and renders a signal through the installed plug-in.
+# Builds the plug-in, installs it with its user manual into ~/.clap and renders a signal through the installed
+# plug-in.
 #   bash tools/run.sh [IN.wav]
 # Without IN.wav a five-second test signal is generated. The result goes to out/filtered.wav, rendered in the
 # "band pass wide" shape at 800 Hz with resonance 0.6 and the limiter on.
@@ -9,12 +10,14 @@ cd "$top"
 
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$(nproc)" --target QuorvexFilter qf-clap-host
+cmake --build build -j "$(nproc)" --target QuorvexFilter qf-clap-host qf_manual
 
 install_dir="${HOME}/.clap"
 mkdir -p "$install_dir"
 install -m 0755 build/plugin/QuorvexFilter.clap "$install_dir/QuorvexFilter.clap"
-echo "Installed $install_dir/QuorvexFilter.clap"
+# The editor's manual button looks for the manual beside the plug-in.
+install -m 0644 build/resources/QuorvexFilter_manual.pdf "$install_dir/QuorvexFilter_manual.pdf"
+echo "Installed $install_dir/QuorvexFilter.clap and $install_dir/QuorvexFilter_manual.pdf"
 
 host=build/tools/clap-host/qf-clap-host
 out_dir="$top/out"
