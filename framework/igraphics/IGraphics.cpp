@@ -340,6 +340,9 @@ void IGraphics::OnMouseDrag(const std::vector<IMouseInfo>& points)
 {
   if (mResizingInProcess && points.size() == 1)
   {
+    // Controls draw the Shift record (the corner handle hides its badge): a change is redrawn also when
+    // this step leaves the scale as it was.
+    if (points[0].ms.S != mDragResizeShiftHeld) SetAllControlsDirty();
     mDragResizeShiftHeld = points[0].ms.S;
     OnDragResize(points[0].x, points[0].y);
     return;

@@ -146,8 +146,8 @@ public:
   // OnMouseUp of the captured control, gesture end, release; ends a drag-resize, then applies a pending
   // scale, then updates the hovering at the pointer.
   void OnMouseUp(const std::vector<IMouseInfo>& points);
-  // One pointer during a drag-resize: records Shift and makes a drag-resize step. Otherwise the captured
-  // controls' OnMouseDrag.
+  // One pointer during a drag-resize: records Shift (every control redrawn when it changed) and makes a
+  // drag-resize step. Otherwise the captured controls' OnMouseDrag.
   void OnMouseDrag(const std::vector<IMouseInfo>& points);
   // A control that takes a double click as a press gets one more press; others get OnMouseDblClick and the
   // capture is released (no release follows). True when a control took it.
