@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 
 #include "dsp/Brickwall.h"
+#include "igraphics/IGraphicsLinux.h"
+#include "iplug/IPlugPaths.h"
 #include "plugin/IPlugCLAPPresetProvider.h"
+#include "ui/DisplayScalePrefs.h"
+#include "ui/QuorvexControls.h"
+#include "ui/QuorvexLayout.h"
 
 using namespace iplug;
+using namespace iplug::igraphics;
 
 namespace
 {
@@ -130,6 +137,15 @@ QuorvexFilter::QuorvexFilter(const InstanceInfo& info) : Plugin(info, MakeConfig
   mPendingCutoff.store(GetParam(kParamCutoff)->Value(), std::memory_order_relaxed);
   mPendingResonance.store(GetParam(kParamResonance)->Value(), std::memory_order_relaxed);
   mPendingLimit.store(GetParam(kParamBrickwallLimit)->Value() >= 0.5 ? 1 : 0, std::memory_order_relaxed);
+
+  mMakeGraphicsFunc = [this]()
+  {
+    float scale = 1.f;
+    float stored = 1.f;
+    if (kestwinde::prefs::LoadDisplayScale(kDisplayScaleName, stored)) scale = std::clamp(stored, 0.5f, 4.0f);
+    return MakeGraphics(*this, kEditorWidth, kEditorHeight, kEditorFPS, scale);
+  };
+  mLayoutFunc = [this](IGraphics* g) { quorvex::LayoutEditor(g, [this]() { OpenLegacyManual(); }); };
 }
 
 QuorvexFilter::~QuorvexFilter()
@@ -454,12 +470,72 @@ void QuorvexFilter::OnReset()
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// The editor's hooks and the user manual
+
+IGraphics* iplug::igraphics::MakeGraphics(IGEditorDelegate& dlg, int width, int height, int fps, float scale)
+{
+  IGraphics* g = new IGraphicsLinux(dlg, width, height, fps, scale);
+  const Config config = MakeConfig();
+  g->SetBundleID(config.bundleID);
+  g->SetAppGroupID(config.appGroupID);
+  g->SetSharedResourcesSubPath("quorvex_filter");
+  return g;
+}
+
+void QuorvexFilter::OnUIClose()
+{
+  if (IGraphics* g = GetUI()) kestwinde::prefs::SaveDisplayScale(kDisplayScaleName, g->GetDrawScale());
+}
+
+void QuorvexFilter::OnIdle()
+{
+  IGraphics* g = GetUI();
+  if (!g) return;
+  if (auto* led = dynamic_cast<QuorvexLEDControl*>(g->GetControlWithTag(quorvex::kLEDTag)))
+    led->SetDisplayValue(GetMeterLimitOut());
+  if (auto* needle = dynamic_cast<QuorvexNeedleControl*>(g->GetControlWithTag(quorvex::kNeedleTag)))
+    needle->SetDisplayValue(GetMeterEnvOut());
+}
+
+std::string QuorvexFilter::LocateLegacyManual(const std::string& bundleFolder)
+{
+  namespace fs = std::filesystem;
+  if (bundleFolder.empty()) return "";
+  fs::path dir(bundleFolder);
+  int tries = 6;
+  while (true)
+  {
+    for (const fs::path& candidate :
+         {dir / kManualFileName, dir / "installer" / kManualFileName, dir / "Resources" / kManualFileName})
+    {
+      std::error_code ec;
+      if (fs::exists(candidate, ec) && !ec) return candidate.lexically_normal().string();
+    }
+    const fs::path parent = dir.parent_path();
+    if (parent.empty()) return "";
+    dir = parent;
+    if (--tries == 0) return "";
+  }
+}
+
+void QuorvexFilter::OpenLegacyManual()
+{
+  IGraphics* g = GetUI();
+  if (!g) return;
+  WDL_String folder;
+  PluginPath(folder, g->GetBundleID());
+  std::string address = LocateLegacyManual(folder.Get());
+  if (address.empty()) address = kMakerUrl;
+  g->OpenURL(address.c_str(), nullptr, nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // CLAP entry, plug-in factory and preset-discovery factory
 
 namespace
 {
 constexpr const char* kPluginId = "com.kestwindeaudio.quorvexfilter";
-constexpr const char* kMakerUrl = "https://www.kestwindeaudio.com";
+constexpr const char* kMakerUrl = QuorvexFilter::kMakerUrl;
 const char* const clap_features[] = {"audio-effect", "filter", "stereo", nullptr};
 
 std::mutex gClapEntryMutex;

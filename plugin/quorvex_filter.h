@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "dsp/BiquadFilter.h"
 #include "dsp/EnvFollower.h"
@@ -48,7 +49,9 @@ public:
   explicit QuorvexFilter(const iplug::InstanceInfo& info);
   ~QuorvexFilter() override;
 
+  void OnUIClose() override;
   void OnParamChange(int paramIdx) override;
+  void OnIdle() override;
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
   void OnReset() override;
@@ -59,6 +62,18 @@ public:
   void SetResonance(double resonance);
   void DrainPendingMidiQueue();
   void PublishMeterSnapshot();
+  // Opens the user manual found beside the plug-in, else the maker's web address.
+  void OpenLegacyManual();
+
+  // The manual beside the plug-in: the first of "QuorvexFilter_manual.pdf", "installer/…" and "Resources/…"
+  // that exists in the bundle's folder (given with a trailing "/"), tried twice, then in up to four folders
+  // above it; lexically normalised. Empty when none is found.
+  static std::string LocateLegacyManual(const std::string& bundleFolder);
+
+  static constexpr const char* kManualFileName = "QuorvexFilter_manual.pdf";
+  static constexpr const char* kMakerUrl = "https://www.kestwindeaudio.com";
+  static constexpr const char* kDisplayScaleName = "QuorvexFilter";
+  static constexpr int kEditorFPS = 18;
 
   // Meter snapshot for the editor (limiter activity, output envelope), each 0 to 1.
   double GetMeterLimitOut() const { return mMeterLimitOut.load(std::memory_order_relaxed); }

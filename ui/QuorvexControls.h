@@ -19,6 +19,7 @@ public:
 
   // Clamps to 0 to 1 and marks for redraw, on every call, without sending anything.
   void SetDisplayValue(double value);
+  double GetDisplayValue() const { return mDisplayValue; }
 
 protected:
   iplug::igraphics::IBitmap mBitmap;
@@ -36,6 +37,7 @@ public:
 
   // Clamps to 0 to 1 and marks for redraw, on every call, without sending anything.
   void SetDisplayValue(double value);
+  double GetDisplayValue() const { return mDisplayValue; }
 
 protected:
   iplug::igraphics::IBitmap mBitmap;

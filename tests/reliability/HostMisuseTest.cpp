@@ -206,7 +206,6 @@ TEST_F(HostMisuse, UnknownExtensionIdsAnswerNull)
   RawPlugin plugin(*mLibrary);
   const std::string longId(5000, 'x');
   const char* unknown[] = {"",
-                           CLAP_EXT_GUI, // no editor yet
                            "clap.gui.x11",
                            CLAP_EXT_RENDER,
                            CLAP_EXT_LOG,
@@ -217,7 +216,6 @@ TEST_F(HostMisuse, UnknownExtensionIdsAnswerNull)
                            "clap.voice-info",
                            "clap.note-name",
                            "clap.thread-pool",
-                           "clap.posix-fd-support",
                            "clap.params ",
                            "CLAP.PARAMS",
                            "clap.param",
@@ -225,7 +223,8 @@ TEST_F(HostMisuse, UnknownExtensionIdsAnswerNull)
                            nullptr};
   for (const char* id : unknown)
     EXPECT_EQ(plugin->get_extension(plugin.Get(), id), nullptr) << (id ? id : "(null)");
-  EXPECT_NE(plugin->get_extension(plugin.Get(), CLAP_EXT_PARAMS), nullptr);
+  for (const char* id : {CLAP_EXT_PARAMS, CLAP_EXT_GUI, CLAP_EXT_POSIX_FD_SUPPORT})
+    EXPECT_NE(plugin->get_extension(plugin.Get(), id), nullptr) << id;
   ExpectUntouched(plugin.Get());
 }
 

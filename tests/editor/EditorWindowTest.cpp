@@ -1,0 +1,503 @@
+// The built plug-in's editor in a real X server, embedded in the project's host as a Linux DAW embeds it and
+// driven with real pointer and key events: what the user does reaches the host as gestures and values and
+// changes the sound, the editor rescales from its corner and keeps its scale, opens the manual, and survives
+// what hosts and X servers do to it.
+#include "XvfbEnvironment.h"
+
+#include "ClapHost.h"
+#include "EditorHost.h"
+#include "EditorRender.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace editor_e2e
+{
+namespace
+{
+namespace fs = std::filesystem;
+using qfhost::ClapInstance;
+using qfhost::ClapLibrary;
+using qfhost::EditorHost;
+using qfhost::EditorOptions;
+
+constexpr clap_id kLabels = 0;
+constexpr clap_id kShape = 1;
+constexpr clap_id kCutoff = 2;
+constexpr clap_id kLimit = 4;
+
+std::string ScreenshotDir()
+{
+  const fs::path dir = fs::path(QF_TEST_OUTPUT_DIR) / "editor-screenshots";
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+// A HOME, a PATH with a fake desktop opener, and the plug-in loaded from the build (or a copy).
+class EditorWindow : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char templ[] = "/tmp/qf-editor-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    mRoot = templ;
+    fs::create_directories(mRoot / "home");
+    fs::create_directories(mRoot / "bin");
+    ::setenv("HOME", (mRoot / "home").c_str(), 1);
+    std::ofstream opener(mRoot / "bin" / "xdg-open");
+    opener << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (mRoot / "opened.tmp").string() << "'\nmv '"
+           << (mRoot / "opened.tmp").string() << "' '" << (mRoot / "opened").string() << "'\n";
+    opener.close();
+    fs::permissions(mRoot / "bin" / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    ::setenv("PATH", ((mRoot / "bin").string() + ":" + (path ? path : "")).c_str(), 1);
+  }
+
+  void TearDown() override
+  {
+    mHost.reset();
+    mInstance.reset();
+    mLibrary.reset();
+    fs::remove_all(mRoot);
+  }
+
+  // Loads the plug-in (from bundlePath, else the build's), activates it and makes the host window.
+  void Load(const std::string& bundlePath = QF_PLUGIN_BUNDLE, qfhost::InstanceOptions options = {})
+  {
+    mLibrary = ClapLibrary::Load(bundlePath);
+    mInstance = std::make_unique<ClapInstance>(mLibrary, "", options);
+    ASSERT_TRUE(mInstance->Activate(48000.0, 1, 512));
+    mHost = std::make_unique<EditorHost>(*mInstance);
+  }
+
+  void OpenEditor(const EditorOptions& options = {})
+  {
+    Load();
+    ASSERT_TRUE(mHost->Open(options));
+  }
+
+  // The events the plug-in has for the host, delivered through a parameter flush as a host does when asked.
+  std::vector<std::string> Flush()
+  {
+    qfhost::InputEventList in;
+    qfhost::OutputEventList out;
+    mInstance->FlushParams(in, out);
+    std::vector<std::string> events;
+    for (std::size_t i = 0; i < out.Size(); ++i)
+    {
+      const clap_event_header* h = out.Get(i);
+      if (h->type == CLAP_EVENT_PARAM_GESTURE_BEGIN)
+        events.push_back("begin " +
+                         std::to_string(reinterpret_cast<const clap_event_param_gesture*>(h)->param_id));
+      if (h->type == CLAP_EVENT_PARAM_GESTURE_END)
+        events.push_back("end " +
+                         std::to_string(reinterpret_cast<const clap_event_param_gesture*>(h)->param_id));
+      if (h->type == CLAP_EVENT_PARAM_VALUE)
+        events.push_back("value " +
+                         std::to_string(reinterpret_cast<const clap_event_param_value*>(h)->param_id));
+    }
+    return events;
+  }
+
+  std::string Text(clap_id id) { return *mInstance->ValueToText(id, *mInstance->ParamValue(id)); }
+
+  std::string Opened()
+  {
+    const fs::path record = mRoot / "opened";
+    for (int i = 0; i < 300 && !fs::exists(record); ++i)
+      mHost->Pump(10);
+    std::ifstream in(record);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Sum of squares of a block of noise through the plug-in, stereo, 32-bit.
+  double ProcessNoise()
+  {
+    qfhost::AudioPortBuffer in(2, 512, qfhost::SampleSize::k32);
+    qfhost::AudioPortBuffer out(2, 512, qfhost::SampleSize::k32);
+    uint64_t seed = 12345;
+    for (uint32_t c = 0; c < 2; ++c)
+      for (uint32_t i = 0; i < 512; ++i)
+      {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        in.Set(c, i, 0.1 * (static_cast<double>(seed >> 11) * (2.0 / 9007199254740992.0) - 1.0));
+      }
+    double energy = 0.0;
+    for (int b = 0; b < 20; ++b)
+    {
+      mInstance->Process(512, in, out);
+      for (uint32_t i = 0; i < 512; ++i)
+        energy += out.Get(0, i) * out.Get(0, i);
+    }
+    return energy;
+  }
+
+  fs::path mRoot;
+  std::shared_ptr<ClapLibrary> mLibrary;
+  std::unique_ptr<ClapInstance> mInstance;
+  std::unique_ptr<EditorHost> mHost;
+};
+
+// Largest difference of one colour channel between two pictures of the same size.
+int MaxChannelDifference(cairo_surface_t* a, cairo_surface_t* b, int w, int h)
+{
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  int worst = 0;
+  for (int y = 0; y < h; ++y)
+  {
+    const auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) +
+                                                       y * cairo_image_surface_get_stride(a));
+    const auto* rb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) +
+                                                       y * cairo_image_surface_get_stride(b));
+    for (int x = 0; x < w; ++x)
+      for (int shift = 0; shift < 24; shift += 8)
+        worst = std::max(worst, std::abs(int((ra[x] >> shift) & 0xFF) - int((rb[x] >> shift) & 0xFF)));
+  }
+  return worst;
+}
+
+TEST_F(EditorWindow, OpensEmbeddedAndLooksExactlyAsTheOffscreenRendering)
+{
+  for (double hostScale : {1.0, 2.0})
+  {
+    Load();
+    EditorOptions options;
+    options.hostScale = hostScale;
+    ASSERT_TRUE(mHost->Open(options));
+    const int w = static_cast<int>(std::lround(274 * hostScale));
+    const int h = static_cast<int>(std::lround(350 * hostScale));
+    EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(w), uint32_t(h)));
+    EXPECT_EQ(mHost->EditorWindowSize(), std::make_pair(w, h));
+    EXPECT_EQ(mHost->HostWindowSize(), std::make_pair(w, h));
+
+    cairo_surface_t* shot = mHost->Screenshot();
+    ASSERT_NE(shot, nullptr);
+    const std::string name =
+        ScreenshotDir() + "/editor-host-scale-" + std::to_string(int(hostScale)) + ".png";
+    cairo_surface_write_to_png(shot, name.c_str());
+
+    std::string error;
+    qfrender::EditorPicture picture;
+    picture.scale = static_cast<float>(hostScale);
+    cairo_surface_t* expected = qfrender::RenderEditor(picture, error);
+    ASSERT_NE(expected, nullptr) << error;
+    EXPECT_LE(MaxChannelDifference(shot, expected, w, h), 2) << name;
+    cairo_surface_destroy(expected);
+    cairo_surface_destroy(shot);
+    mHost.reset();
+    mInstance.reset();
+  }
+}
+
+TEST_F(EditorWindow, DraggingTheCutoffKnobIsAGestureWithValuesThatChangesTheSound)
+{
+  OpenEditor();
+  const double before = ProcessNoise();
+  mHost->Drag(151, 267, 151, 447, 15);
+  const std::vector<std::string> events = Flush();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), "begin 2");
+  EXPECT_EQ(events.back(), "end 2");
+  for (size_t i = 1; i + 1 < events.size(); ++i)
+    EXPECT_EQ(events[i], "value 2");
+  // Down by three knob heights: half the way (gearing 6), about 3190 Hz.
+  EXPECT_NEAR(*mInstance->ParamValue(kCutoff), 0.5, 0.02);
+  const double after = ProcessNoise();
+  EXPECT_LT(after, 0.5 * before) << "a lower cutoff passes less of the noise";
+}
+
+TEST_F(EditorWindow, AShiftPressOnTheCutoffKnobOpensThePromptAndATypedValueIsTaken)
+{
+  OpenEditor();
+  mHost->KeyDown("Shift_L");
+  mHost->Click(151, 267);
+  mHost->KeyUp("Shift_L");
+  mHost->SaveScreenshot(ScreenshotDir() + "/editor-prompt.png");
+  mHost->Type("2500");
+  mHost->SaveScreenshot(ScreenshotDir() + "/editor-prompt-typed.png");
+  mHost->TapKey("Return");
+  mHost->Pump(60);
+  Flush();
+  EXPECT_EQ(Text(kCutoff), "2500 Hz");
+}
+
+TEST_F(EditorWindow, TheShapeKnobRestsOnItsThreeDetents)
+{
+  OpenEditor();
+  struct Case
+  {
+    int up;
+    const char* expected;
+  } cases[] = {{20, "low pass"}, {120, "band pass wide"}, {400, "band pass narrow"}, {-1000, "low pass"}};
+  for (const Case& c : cases)
+  {
+    mHost->Drag(80, 267, 80, 267 - c.up, 12);
+    Flush();
+    EXPECT_EQ(Text(kShape), c.expected) << c.up;
+  }
+  mHost->Wheel(80, 267, true);
+  Flush();
+  EXPECT_EQ(Text(kShape), "band pass wide");
+}
+
+TEST_F(EditorWindow, ThePressInTheLabelsHotspotSwitchesTheBackground)
+{
+  OpenEditor();
+  cairo_surface_t* before = mHost->Screenshot();
+  mHost->Click(57, 111);
+  Flush();
+  EXPECT_EQ(Text(kLabels), "on");
+  mHost->Pump(100);
+  cairo_surface_t* after = mHost->Screenshot();
+  mHost->SaveScreenshot(ScreenshotDir() + "/editor-labels.png");
+  EXPECT_GT(MaxChannelDifference(before, after, 274, 350), 60);
+  cairo_surface_destroy(before);
+  cairo_surface_destroy(after);
+
+  mHost->Click(196, 195);
+  Flush();
+  EXPECT_EQ(Text(kLimit), "off");
+}
+
+TEST_F(EditorWindow, TheCornerHandleRescalesShowsTheBadgeAndSnapsOnRelease)
+{
+  OpenEditor();
+  mHost->MoveTo(262, 340);
+  mHost->Press();
+  // x0 = 262, y0 = 340: +79 and +102 pixels give 1.3 on both axes.
+  for (int i = 1; i <= 6; ++i)
+    mHost->MoveTo(262 + 79 * i / 6, 340 + 102 * i / 6);
+  EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(356), uint32_t(455)));
+  EXPECT_EQ(mHost->HostWindowSize(), std::make_pair(356, 455)) << "the host window follows request_resize";
+  mHost->SaveScreenshot(ScreenshotDir() + "/editor-resize-badge.png");
+  mHost->Release();
+  mHost->Pump(100);
+  EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(343), uint32_t(438))) << "snapped to 125%";
+  EXPECT_EQ(mHost->HostWindowSize(), std::make_pair(343, 438));
+  EXPECT_EQ(mHost->EditorWindowSize(), std::make_pair(343, 438));
+  mHost->SaveScreenshot(ScreenshotDir() + "/editor-125.png");
+
+  // The scale is saved when the editor closes, and the next new editor opens at it.
+  mHost->Close();
+  std::ifstream prefs(
+      mRoot / "home/Library/Application Support/Kestwinde Audio/Preferences/QuorvexFilter-display-scale.txt");
+  std::stringstream text;
+  text << prefs.rdbuf();
+  EXPECT_EQ(text.str(), "1.2500\n");
+  mHost.reset();
+  mInstance = std::make_unique<ClapInstance>(mLibrary);
+  mHost = std::make_unique<EditorHost>(*mInstance);
+  ASSERT_TRUE(mHost->Open());
+  EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(343), uint32_t(438)));
+}
+
+TEST_F(EditorWindow, ShiftAtTheReleaseKeepsTheDraggedScaleAndADoubleClickReturnsTo100)
+{
+  OpenEditor();
+  mHost->MoveTo(262, 340);
+  mHost->Press();
+  for (int i = 1; i <= 6; ++i)
+    mHost->MoveTo(262 + 79 * i / 6, 340 + 102 * i / 6);
+  mHost->KeyDown("Shift_L");
+  mHost->MoveTo(262 + 79, 340 + 102);
+  mHost->Release();
+  mHost->KeyUp("Shift_L");
+  EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(356), uint32_t(455)));
+
+  const auto corner = std::make_pair(356 - 8, 455 - 8);
+  mHost->Click(corner.first, corner.second);
+  mHost->Click(corner.first, corner.second);
+  EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(274), uint32_t(350)));
+}
+
+TEST_F(EditorWindow, TheHandleShowsTheDiagonalResizeCursor)
+{
+  OpenEditor();
+  mHost->MoveTo(100, 60);
+  const uint32_t arrow = mHost->CursorSerial();
+  mHost->MoveTo(262, 340);
+  const uint32_t resize = mHost->CursorSerial();
+  EXPECT_NE(resize, arrow);
+  mHost->MoveTo(100, 60);
+  EXPECT_EQ(mHost->CursorSerial(), arrow);
+}
+
+TEST_F(EditorWindow, AHostThatRefusesTheResizeKeepsTheEditorAsItWas)
+{
+  EditorOptions options;
+  options.refuseResize = true;
+  OpenEditor(options);
+  mHost->Drag(262, 340, 341, 442, 6);
+  EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(274), uint32_t(350)));
+  EXPECT_EQ(mHost->EditorWindowSize(), std::make_pair(274, 350));
+}
+
+TEST_F(EditorWindow, TheManualHotspotOpensTheManualBesideThePlugInByItsNormalisedPath)
+{
+  fs::create_directories(mRoot / "plugins/sub dir");
+  fs::copy_file(QF_PLUGIN_BUNDLE, mRoot / "plugins/sub dir/QuorvexFilter.clap");
+  std::ofstream(mRoot / "plugins/QuorvexFilter_manual.pdf") << "%PDF";
+  Load((mRoot / "plugins/sub dir/../sub dir/QuorvexFilter.clap").string());
+  ASSERT_TRUE(mHost->Open());
+  mHost->Click(215, 112);
+  EXPECT_EQ(Opened(), (mRoot / "plugins/QuorvexFilter_manual.pdf").string() + "\n");
+}
+
+TEST_F(EditorWindow, WithoutAManualTheMakersWebAddressIsOpened)
+{
+  fs::create_directories(mRoot / "a/b/c/d/e/f");
+  fs::copy_file(QF_PLUGIN_BUNDLE, mRoot / "a/b/c/d/e/f/QuorvexFilter.clap");
+  Load((mRoot / "a/b/c/d/e/f/QuorvexFilter.clap").string());
+  ASSERT_TRUE(mHost->Open());
+  mHost->Click(215, 112);
+  EXPECT_EQ(Opened(), "https://www.kestwindeaudio.com\n");
+}
+
+TEST_F(EditorWindow, HideAndShowOpenTheEditorAgainAndItStillWorks)
+{
+  OpenEditor();
+  for (int i = 0; i < 5; ++i)
+  {
+    ASSERT_TRUE(mHost->Hide());
+    EXPECT_EQ(mHost->EditorWindow(), XCB_WINDOW_NONE);
+    ASSERT_TRUE(mHost->Hide()) << "hide twice";
+    ASSERT_TRUE(mHost->Show());
+  }
+  mHost->Click(57, 111);
+  Flush();
+  EXPECT_EQ(Text(kLabels), "on");
+}
+
+TEST_F(EditorWindow, AHostWithoutFileDescriptorSupportServesTheEditorByTheTimer)
+{
+  qfhost::InstanceOptions options;
+  options.hiddenExtensions = {CLAP_EXT_POSIX_FD_SUPPORT};
+  Load(QF_PLUGIN_BUNDLE, options);
+  ASSERT_TRUE(mHost->Open());
+  mHost->Click(57, 111);
+  mHost->Pump(100);
+  Flush();
+  EXPECT_EQ(Text(kLabels), "on");
+}
+
+TEST_F(EditorWindow, AHostWithNeitherTimersNorFileDescriptorsGetsNoEditor)
+{
+  qfhost::InstanceOptions options;
+  options.hiddenExtensions = {CLAP_EXT_POSIX_FD_SUPPORT, CLAP_EXT_TIMER_SUPPORT};
+  Load(QF_PLUGIN_BUNDLE, options);
+  EXPECT_FALSE(mHost->Open());
+  EXPECT_GT(ProcessNoise(), 0.0);
+}
+
+TEST_F(EditorWindow, AParentWindowThatDoesNotExistIsRefusedAndLogged)
+{
+  Load();
+  const clap_plugin_gui* gui = mHost->Gui();
+  ASSERT_TRUE(gui->create(mInstance->Plugin(), CLAP_WINDOW_API_X11, false));
+  clap_window window{};
+  window.api = CLAP_WINDOW_API_X11;
+  window.x11 = 0x3fffff0;
+  EXPECT_FALSE(gui->set_parent(mInstance->Plugin(), &window));
+  EXPECT_FALSE(mInstance->Host().Calls().logs.empty());
+  gui->destroy(mInstance->Plugin());
+  EXPECT_GT(ProcessNoise(), 0.0);
+}
+
+TEST_F(EditorWindow, TheHostDestroyingItsWindowFirstDoesNotTakeTheHostDown)
+{
+  OpenEditor();
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_destroy_window(c, mHost->HostWindow());
+  xcb_flush(c);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+  mInstance->TickTimers();
+  mHost->Close();
+  EXPECT_GT(ProcessNoise(), 0.0);
+}
+
+TEST_F(EditorWindow, TwoHundredOpeningsLeaveNoFileDescriptorsTimersOrMemoryBehind)
+{
+  Load();
+  auto openFds = []
+  {
+    int n = 0;
+    DIR* d = ::opendir("/proc/self/fd");
+    while (::readdir(d))
+      ++n;
+    ::closedir(d);
+    return n;
+  };
+  auto rssKb = []
+  {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0L;
+  };
+  const clap_plugin_gui* gui = mHost->Gui();
+  clap_window window{};
+  window.api = CLAP_WINDOW_API_X11;
+  window.x11 = mHost->HostWindow();
+  auto cycle = [&]
+  {
+    ASSERT_TRUE(gui->create(mInstance->Plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(gui->set_parent(mInstance->Plugin(), &window));
+    ASSERT_TRUE(gui->show(mInstance->Plugin()));
+    mInstance->TickTimers();
+    gui->destroy(mInstance->Plugin());
+  };
+  for (int i = 0; i < 20; ++i)
+    cycle();
+  const int fds = openFds();
+  const long rss = rssKb();
+  const size_t timers = mInstance->Host().Timers().size();
+  for (int i = 0; i < 200; ++i)
+    cycle();
+  EXPECT_EQ(openFds(), fds);
+  EXPECT_EQ(mInstance->Host().Timers().size(), timers);
+  EXPECT_TRUE(mInstance->Host().Fds().empty());
+  EXPECT_LT(rssKb() - rss, 4096) << "KiB";
+  EXPECT_EQ(mHost->EditorWindow(), XCB_WINDOW_NONE);
+}
+
+TEST_F(EditorWindow, WithoutADisplayCreateAnswersFalseAndTheAudioAndParametersCarryOn)
+{
+  Load();
+  const std::string display = std::getenv("DISPLAY");
+  ::setenv("DISPLAY", ":9999", 1);
+  EXPECT_FALSE(mHost->Gui()->create(mInstance->Plugin(), CLAP_WINDOW_API_X11, false));
+  ::setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_GT(ProcessNoise(), 0.0);
+  EXPECT_TRUE(mInstance->TextToValue(kCutoff, "1000").has_value());
+}
+
+// Last in the program: it ends the X server.
+TEST_F(EditorWindow, ZZ_TheXServerGoingAwayClosesTheEditorQuietly)
+{
+  OpenEditor();
+  // The host's own connection goes with the server; the plug-in's timer is all that runs.
+  gXvfb->Kill();
+  for (int i = 0; i < 5; ++i)
+    mInstance->TickTimers();
+  EXPECT_FALSE(mHost->Gui()->show(mInstance->Plugin()));
+  EXPECT_GT(ProcessNoise(), 0.0);
+  mHost->Gui()->destroy(mInstance->Plugin());
+}
+} // namespace
+} // namespace editor_e2e
