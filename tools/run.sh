@@ -2,7 +2,8 @@
 # Builds the plug-in, installs it with its user manual into ~/.clap and renders a signal through the installed
 # plug-in.
 #   bash tools/run.sh [IN.wav]
-# Without IN.wav a five-second test signal is generated. The result goes to out/filtered.wav, rendered in the
+# Without IN.wav a five-second test signal is generated. The result goes to out/filtered.wav (and a picture of
+# the editor with the same settings to out/editor.png), rendered in the
 # "band pass wide" shape at 800 Hz with resonance 0.6 and the limiter on.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,7 +11,7 @@ cd "$top"
 
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$(nproc)" --target QuorvexFilter qf-clap-host qf_manual
+cmake --build build -j "$(nproc)" --target QuorvexFilter qf-clap-host qf_manual qf-editor-render
 
 install_dir="${HOME}/.clap"
 mkdir -p "$install_dir"
@@ -34,3 +35,6 @@ fi
   --param "filter shape=band pass wide" --param "cutoff frequency=800" --param "resonance=0.6" \
   --param "brickwall limit=on"
 echo "Filtered audio written to $out_dir/filtered.wav"
+build/tools/editor-render/qf-editor-render --out "$out_dir/editor.png" --param "filter shape=band pass wide" \
+  --param "cutoff frequency=800" --param "resonance=0.6" --param "brickwall limit=on"
+echo "A picture of the editor with these settings written to $out_dir/editor.png"

@@ -4,6 +4,8 @@
 #include "Blocks.h"
 #include "DirectPlugin.h"
 
+#include "igraphics/IGraphics.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -165,6 +167,91 @@ TEST(Threading, MainThreadWorksWhileTheAudioThreadProcesses)
   ASSERT_EQ(block.Run(clap), CLAP_PROCESS_CONTINUE);
   EXPECT_EQ(plug.mShape, kShapeBandPassNarrow);
   EXPECT_FALSE(plug.mLimitOn);
+}
+
+// The editor's side of the main thread: a user drags knobs, presses switches, turns the wheel and types a
+// value while the audio thread processes and the idle tick feeds the meters and hands values over.
+TEST(Threading, TheEditorWorksOnTheMainThreadWhileTheAudioThreadProcesses)
+{
+  using namespace iplug::igraphics;
+  qftest::DirectPlugin plugin;
+  QuorvexFilter& plug = plugin.Plug();
+  const clap_plugin* clap = plugin.Clap();
+  ASSERT_TRUE(clap->activate(clap, 48000.0, 1, kFrames));
+  ASSERT_TRUE(plug.CreateEditor(false));
+  ASSERT_TRUE(plug.LayoutEditor());
+  IGraphics& g = *plug.GetUI();
+  auto at = [](float x, float y, float dX = 0.f, float dY = 0.f, IMouseMod mod = IMouseMod(true)) {
+    IMouseInfo info;
+    info.x = x;
+    info.y = y;
+    info.dX = dX;
+    info.dY = dY;
+    info.ms = mod;
+    return std::vector<IMouseInfo>{info};
+  };
+
+  std::atomic<bool> done{false};
+  AudioReport report;
+  std::thread audio(
+      [&]
+      {
+        report = ProcessBlocks(plugin);
+        done = true;
+      });
+
+  int rounds = 0;
+  while (!done.load() || rounds < 20)
+  {
+    // Cutoff and resonance knobs dragged, the limiter and labels switches pressed, the shape knob's wheel.
+    for (const float x : {151.f, 222.f})
+    {
+      g.OnMouseDown(at(x, 267));
+      for (int i = 0; i < 4; ++i)
+        g.OnMouseDrag(at(x, 267, 0, rounds % 2 ? 6.f : -6.f));
+      g.OnMouseUp(at(x, 267));
+    }
+    g.OnMouseDown(at(187, 195));
+    g.OnMouseUp(at(187, 195));
+    g.OnMouseWheel(80, 267, IMouseMod(), rounds % 3 ? 1.f : -1.f);
+    g.OnMouseOver(60, 60, IMouseMod());
+    if (rounds % 10 == 0)
+    {
+      // A typed value through the prompt.
+      g.OnMouseDown(at(151, 267, 0, 0, IMouseMod(true, false, true)));
+      g.OnMouseUp(at(151, 267, 0, 0, IMouseMod(true, false, true)));
+      for (const char* c : {"1", "2", "0", "0"})
+      {
+        IKeyPress key;
+        key.utf8[0] = *c;
+        g.OnKeyDown(key);
+      }
+      IKeyPress enter;
+      enter.VK = kVK_RETURN;
+      g.OnKeyDown(enter);
+    }
+    plugin.Host().TickTimers();
+    plug.OnTimer();
+    g.DrawDirty();
+    plugin.Host().RunPendingCallback();
+    ++rounds;
+  }
+  audio.join();
+
+  EXPECT_EQ(report.blocks, kBlocks);
+  EXPECT_EQ(report.badStatus, 0);
+  EXPECT_EQ(report.badSamples, 0);
+  EXPECT_EQ(report.lostMidi, 0);
+  EXPECT_TRUE(plugin.Host().Calls().threadViolations.empty());
+
+  // The editor's last edit reaches the audio thread at the next block.
+  g.OnMouseDown(at(187, 195));
+  g.OnMouseUp(at(187, 195));
+  const bool limitOn = plug.GetParam(kParamBrickwallLimit)->Value() >= 0.5;
+  ASSERT_TRUE(clap->start_processing(clap));
+  Block block(2, kFrames);
+  ASSERT_EQ(block.Run(clap), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(plug.mLimitOn, limitOn);
 }
 
 } // namespace

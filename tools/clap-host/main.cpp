@@ -1,7 +1,9 @@
 // qf-clap-host: lists, renders through and makes test signals for CLAP plug-ins.
 #include "ClapHost.h"
+#include "EditorHost.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +22,8 @@ const char kUsage[] =
     "               [--param ID_OR_NAME=TEXT ...] [--block FRAMES] [--format 16|24|32f] [--64]\n"
     "               [--audio-thread] [--verbose]\n"
     "  qf-clap-host generate --out OUT.wav [--signal saw-sweep|noise|sine|silence] [--seconds S]\n"
-    "               [--rate HZ] [--channels N] [--level 0..1] [--freq HZ] [--format 16|24|32f]\n";
+    "               [--rate HZ] [--channels N] [--level 0..1] [--freq HZ] [--format 16|24|32f]\n"
+    "  qf-clap-host editor PLUGIN.clap [--scale S] [--seconds S] [--screenshot OUT.png]\n";
 
 struct UsageError : HostError
 {
@@ -274,6 +277,44 @@ int Generate(Args& args)
 
 } // namespace
 
+// Opens the plug-in's editor in a window of this host and runs the host's main loop, with a quiet noise
+// playing through the plug-in so that its meters move.
+int Editor(Args& args)
+{
+  const double scale = ParseNumber(args.One("--scale", "0"), "--scale");
+  const double seconds = ParseNumber(args.One("--seconds", "3600"), "--seconds");
+  const std::string screenshot = args.One("--screenshot");
+  const auto rest = args.Rest();
+  if (rest.size() != 1) throw UsageError("editor needs one plug-in file");
+
+  auto library = ClapLibrary::Load(rest[0]);
+  ClapInstance instance(library);
+  constexpr uint32_t kFrames = 480;
+  if (!instance.Activate(48000.0, 1, kFrames)) throw HostError("the plug-in refused to activate");
+  EditorHost host(instance);
+  EditorOptions options;
+  options.hostScale = scale;
+  if (!host.Open(options)) throw HostError("the plug-in has no editor this host can show");
+
+  AudioPortBuffer in(2, kFrames, SampleSize::k32);
+  AudioPortBuffer out(2, kFrames, SampleSize::k32);
+  uint64_t seed = 1;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds))
+  {
+    for (uint32_t c = 0; c < 2; ++c)
+      for (uint32_t i = 0; i < kFrames; ++i)
+      {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        in.Set(c, i, 0.25 * (static_cast<double>(seed >> 11) * (2.0 / 9007199254740992.0) - 1.0));
+      }
+    instance.Process(kFrames, in, out);
+    host.Pump(10);
+  }
+  if (!screenshot.empty() && !host.SaveScreenshot(screenshot)) throw HostError("cannot write " + screenshot);
+  return 0;
+}
+
 int main(int argc, char** argv)
 {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
@@ -288,6 +329,7 @@ int main(int argc, char** argv)
     if (command == "list") return List(args);
     if (command == "render") return RenderCommand(args);
     if (command == "generate") return Generate(args);
+    if (command == "editor") return Editor(args);
     throw UsageError("unknown command '" + command + "'");
   }
   catch (const UsageError& e)
