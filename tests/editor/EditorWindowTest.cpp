@@ -472,7 +472,12 @@ TEST_F(EditorWindow, TwoHundredOpeningsLeaveNoFileDescriptorsTimersOrMemoryBehin
   EXPECT_EQ(openFds(), fds);
   EXPECT_EQ(mInstance->Host().Timers().size(), timers);
   EXPECT_TRUE(mInstance->Host().Fds().empty());
+#ifndef __SANITIZE_ADDRESS__
+  // AddressSanitizer keeps freed memory in quarantine, so the process's size says nothing there.
   EXPECT_LT(rssKb() - rss, 4096) << "KiB";
+#else
+  (void)rss;
+#endif
   EXPECT_EQ(mHost->EditorWindow(), XCB_WINDOW_NONE);
 }
 
