@@ -336,6 +336,30 @@ TEST_F(EditorWindow, TheHandleShowsTheDiagonalResizeCursor)
   EXPECT_EQ(mHost->CursorSerial(), arrow);
 }
 
+TEST_F(EditorWindow, TwoInstancesEditorsWorkSideBySide)
+{
+  OpenEditor();
+  ClapInstance second(mLibrary);
+  ASSERT_TRUE(second.Activate(48000.0, 1, 512));
+  EditorHost secondHost(second);
+  secondHost.MoveHostWindow(500, 0);
+  ASSERT_TRUE(secondHost.Open());
+
+  // A drag-resize in one editor leaves the other alone.
+  secondHost.Drag(262, 340, 341, 442, 6);
+  EXPECT_EQ(secondHost.EditorSize(), std::make_pair(uint32_t(343), uint32_t(438)));
+  EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(274), uint32_t(350)));
+
+  // Both answer their own presses; closing one leaves the other working.
+  mHost->Click(57, 111);
+  secondHost.Close();
+  mHost->Click(196, 195);
+  Flush();
+  EXPECT_EQ(Text(kLabels), "on");
+  EXPECT_EQ(Text(kLimit), "off");
+  EXPECT_EQ(*second.ValueToText(kLabels, *second.ParamValue(kLabels)), "off");
+}
+
 TEST_F(EditorWindow, AHostThatRefusesTheResizeKeepsTheEditorAsItWas)
 {
   EditorOptions options;

@@ -181,7 +181,8 @@ TEST(Threading, TheEditorWorksOnTheMainThreadWhileTheAudioThreadProcesses)
   ASSERT_TRUE(plug.CreateEditor(false));
   ASSERT_TRUE(plug.LayoutEditor());
   IGraphics& g = *plug.GetUI();
-  auto at = [](float x, float y, float dX = 0.f, float dY = 0.f, IMouseMod mod = IMouseMod(true)) {
+  auto at = [](float x, float y, float dX = 0.f, float dY = 0.f, IMouseMod mod = IMouseMod(true))
+  {
     IMouseInfo info;
     info.x = x;
     info.y = y;

@@ -150,6 +150,13 @@ std::pair<int, int> EditorHost::HostWindowSize()
   return size;
 }
 
+void EditorHost::MoveHostWindow(int x, int y)
+{
+  const uint32_t position[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+  xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+  Sync();
+}
+
 xcb_window_t EditorHost::EditorWindow()
 {
   xcb_query_tree_reply_t* tree =

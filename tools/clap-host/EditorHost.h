@@ -56,6 +56,8 @@ public:
   // The host window and its current size; the editor's window inside it (none when it has none).
   xcb_window_t HostWindow() const { return mWindow; }
   std::pair<int, int> HostWindowSize();
+  // Places the host window on the screen (it starts at the top-left corner).
+  void MoveHostWindow(int x, int y);
   xcb_window_t EditorWindow();
   // The editor window's size as the X server has it.
   std::pair<int, int> EditorWindowSize();
