@@ -1,5 +1,7 @@
 #include "iplug/IPlugCLAP.h"
 
+#include "iplug/IPlugDenormals.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -302,6 +304,7 @@ void IPlugCLAP::ClapReset(const clap_plugin* plugin)
 {
   IPlugCLAP* self = From(plugin);
   if (!self || !self->IsActive()) return;
+  const ScopedFlushDenormals flushDenormals;
   AudioContextScope scope(*self);
   if (!scope.Entered()) return;
   self->OnReset();
@@ -312,6 +315,7 @@ clap_process_status IPlugCLAP::ClapProcess(const clap_plugin* plugin, const clap
   IPlugCLAP* self = From(plugin);
   if (!self || !process || !self->IsActive() || !self->IsProcessing() || self->mBufferFrames == 0)
     return CLAP_PROCESS_ERROR;
+  const ScopedFlushDenormals flushDenormals;
   AudioContextScope scope(*self);
   if (!scope.Entered())
   {
@@ -491,7 +495,7 @@ void IPlugCLAP::WriteOutputs(clap_audio_buffer* out, uint32_t start, uint32_t fr
       if (src)
       {
         for (uint32_t i = 0; i < frames; ++i)
-          ch.f32[start + i] = static_cast<float>(src[i]);
+          ch.f32[start + i] = ToHostFloat(src[i]);
       }
       else
       {
@@ -721,6 +725,7 @@ void IPlugCLAP::ParamsFlush(const clap_plugin* plugin, const clap_input_events* 
 {
   IPlugCLAP* self = From(plugin);
   if (!self || !self->mInitialized) return;
+  const ScopedFlushDenormals flushDenormals;
   AudioContextScope scope(*self);
   if (!scope.Entered()) return;
   self->DoFlush(in, out);
