@@ -493,14 +493,9 @@ void IPlugCLAP::WriteOutputs(clap_audio_buffer* out, uint32_t start, uint32_t fr
     if (ch.f32)
     {
       if (src)
-      {
-        for (uint32_t i = 0; i < frames; ++i)
-          ch.f32[start + i] = ToHostFloat(src[i]);
-      }
+        ToHostFloats(src, ch.f32 + start, frames);
       else
-      {
         std::fill(ch.f32 + start, ch.f32 + start + frames, 0.0f);
-      }
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace iplug
 {
@@ -41,5 +41,23 @@ inline float ToHostFloat(double x)
 {
   const float f = static_cast<float>(x);
   return std::fabs(f) < FLT_MIN ? 0.0f : f;
+}
+
+// ToHostFloat over a buffer, four samples per step with SSE2: the conversion rounds as the scalar one does.
+inline void ToHostFloats(const double* src, float* dst, uint32_t n)
+{
+  const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 smallestNormal = _mm_set1_ps(FLT_MIN);
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4)
+  {
+    const __m128 low = _mm_cvtpd_ps(_mm_loadu_pd(src + i));
+    const __m128 high = _mm_cvtpd_ps(_mm_loadu_pd(src + i + 2));
+    const __m128 f = _mm_movelh_ps(low, high);
+    const __m128 tooSmall = _mm_cmplt_ps(_mm_and_ps(f, magnitudeBits), smallestNormal);
+    _mm_storeu_ps(dst + i, _mm_andnot_ps(tooSmall, f));
+  }
+  for (; i < n; ++i)
+    dst[i] = ToHostFloat(src[i]);
 }
 } // namespace iplug

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 #include <xmmintrin.h>
 
 #include "iplug/IPlugDenormals.h"
@@ -138,4 +140,47 @@ TEST(ToHostFloat, FlushesOnlyWhatWouldBeASubnormalFloat)
     EXPECT_NE(std::fpclassify(ToHostFloat(c.in)), FP_SUBNORMAL) << c.in;
   }
   EXPECT_TRUE(std::isnan(ToHostFloat(std::numeric_limits<double>::quiet_NaN())));
+}
+
+// The buffer form, four at a time with a scalar tail, gives the scalar form's bits for every kind of value
+// and every length.
+TEST(ToHostFloat, BufferFormMatchesTheScalarFormBitForBit)
+{
+  const double specials[] = {0.0,
+                             -0.0,
+                             1e-40,
+                             -1e-40,
+                             1e-310,
+                             FLT_MIN,
+                             -FLT_MIN,
+                             1.1754942e-38,
+                             1e-10,
+                             0.5,
+                             -0.99,
+                             3.4e38,
+                             1e39,
+                             -1e300,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+  std::vector<double> values(std::begin(specials), std::end(specials));
+  uint64_t seed = 12345;
+  for (int i = 0; i < 2000; ++i)
+  {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    // Any sign, exponent and mantissa: every range from subnormal to overflow turns up.
+    double v;
+    std::memcpy(&v, &seed, sizeof(v));
+    values.push_back(v);
+  }
+  for (uint32_t n : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, static_cast<uint32_t>(values.size())})
+  {
+    std::vector<float> got(n + 1, 7.0f);
+    ToHostFloats(values.data(), got.data(), n);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+      const float want = ToHostFloat(values[i]);
+      ASSERT_EQ(std::memcmp(&got[i], &want, sizeof(float)), 0) << "value " << values[i] << ", length " << n;
+    }
+    EXPECT_EQ(got[n], 7.0f) << "wrote past the end, length " << n;
+  }
 }
