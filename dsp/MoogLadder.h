@@ -83,12 +83,4 @@ public:
   double mFcr = 0.0;
   double mResQuad = 0.0;
   double mTune = 0.0;
-
-private:
-  // The cutoff relative to the sample rate after the resonance clamp.
-  double EffectiveFn() const;
-  // mFc, mFcr and mTune from mFn.
-  void CalcTune();
-  // mResQuad from mFc and mResonance.
-  void CalcResQuad();
 };
