@@ -31,6 +31,21 @@ public:
 
   void SetQ(double q);
 
+  // Takes the parameters and coefficients of a filter of the same kind; the history is untouched. Lets two
+  // channels share one coefficient computation.
+  void CopyTuning(const BiquadFilter& tuned)
+  {
+    mSampleRate = tuned.mSampleRate;
+    mFreq = tuned.mFreq;
+    mQ = tuned.mQ;
+    mA0 = tuned.mA0;
+    mA1 = tuned.mA1;
+    mA2 = tuned.mA2;
+    mB0 = tuned.mB0;
+    mB1 = tuned.mB1;
+    mB2 = tuned.mB2;
+  }
+
   double Process(double x)
   {
     double y = ((mB2 * mX2 + (mB0 * x + mB1 * mX1)) - mA1 * mY1) - mA2 * mY2;

@@ -26,6 +26,25 @@ public:
     CalcCoeffs();
   }
 
+  // The same as SetFreq followed by SetResonance, with at most one coefficient computation, and without the
+  // exponential when the effective cutoff stays as it was (the integrator gain depends on nothing else).
+  void SetFreqAndResonance(double cutoffHz, double resonance);
+
+  // Takes the parameters and coefficients of another ladder, which must be consistent with each other as
+  // after any of the operations here; the state is untouched. Lets two channels share one computation.
+  void CopyTuning(const MoogLadder& tuned)
+  {
+    mCutoff = tuned.mCutoff;
+    mResonance = tuned.mResonance;
+    mSampleRate = tuned.mSampleRate;
+    mFc = tuned.mFc;
+    mFn = tuned.mFn;
+    mFcr = tuned.mFcr;
+    mResQuad = tuned.mResQuad;
+    mTune = tuned.mTune;
+  }
+
+  // Between two samples mLastStage3 always equals mStage[3].
   double Process(double x)
   {
     using dsp_detail::StageCurve;

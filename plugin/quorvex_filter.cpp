@@ -9,13 +9,18 @@
 #include <new>
 #include <string>
 
+#include "dsp/BiquadPair.h"
 #include "dsp/Brickwall.h"
+#include "dsp/MoogLadderPair.h"
 #include "igraphics/IGraphicsLinux.h"
 #include "iplug/IPlugPaths.h"
 #include "plugin/IPlugCLAPPresetProvider.h"
 #include "ui/DisplayScalePrefs.h"
 #include "ui/QuorvexControls.h"
 #include "ui/QuorvexLayout.h"
+
+#include <cfloat>
+#include <emmintrin.h>
 
 using namespace iplug;
 using namespace iplug::igraphics;
@@ -87,6 +92,36 @@ double MakeUpGain(int32_t shape)
 double FiniteOrSilence(double x)
 {
   return std::isfinite(x) ? x : 0.0;
+}
+
+// The same for the two lanes of a stereo frame.
+__m128d FiniteOrSilence(__m128d x)
+{
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+  return _mm_and_pd(x, _mm_cmple_pd(magnitude, _mm_set1_pd(DBL_MAX)));
+}
+
+// One pass over a block instead of a test per sample: x - x is zero for every finite sample and NaN for
+// infinities and NaN, and the bits of a NaN survive the OR. A missing channel counts as finite.
+bool AllFinite(const double* x, int n)
+{
+  if (!x) return true;
+  __m128d a = _mm_setzero_pd();
+  __m128d b = _mm_setzero_pd();
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+  {
+    const __m128d u = _mm_loadu_pd(x + i);
+    const __m128d v = _mm_loadu_pd(x + i + 2);
+    a = _mm_or_pd(a, _mm_sub_pd(u, u));
+    b = _mm_or_pd(b, _mm_sub_pd(v, v));
+  }
+  for (; i < n; ++i)
+  {
+    const __m128d u = _mm_load_sd(x + i);
+    a = _mm_or_pd(a, _mm_sub_pd(u, u));
+  }
+  return _mm_movemask_pd(_mm_cmpeq_pd(_mm_or_pd(a, b), _mm_setzero_pd())) == 3;
 }
 
 // Meter values for the editor: 0 to 1, and 0 for what a blown-up filter state leaves (NaN).
@@ -281,20 +316,40 @@ void QuorvexFilter::ApplyMidiEvent(const PendingMidiCC& event, bool& cutoffRampi
 void QuorvexFilter::SetCutoff(double cutoffHz)
 {
   mLadder[0].SetFreq(cutoffHz);
-  mLadder[1].SetFreq(cutoffHz);
-  if (mShape == kShapeBandPassWide || mShape == kShapeBandPassNarrow)
-  {
-    const double fraction = mShape == kShapeBandPassWide ? 0.25 : 0.75;
-    const double corner = std::min(fraction * cutoffHz, kMaxHighPassFraction * GetSampleRate());
-    mHighPass[0].SetFreq(corner);
-    mHighPass[1].SetFreq(corner);
-  }
+  TuneHighPass(cutoffHz);
+  ShareTuning();
 }
 
 void QuorvexFilter::SetResonance(double resonance)
 {
   mLadder[0].SetResonance(resonance);
-  mLadder[1].SetResonance(resonance);
+  ShareTuning();
+}
+
+void QuorvexFilter::ShareTuning()
+{
+  mLadder[1].CopyTuning(mLadder[0]);
+  mHighPass[1].CopyTuning(mHighPass[0]);
+}
+
+void QuorvexFilter::TuneHighPass(double cutoffHz)
+{
+  if (mShape == kShapeBandPassWide || mShape == kShapeBandPassNarrow)
+  {
+    const double fraction = mShape == kShapeBandPassWide ? 0.25 : 0.75;
+    mHighPass[0].SetFreq(std::min(fraction * cutoffHz, kMaxHighPassFraction * GetSampleRate()));
+  }
+}
+
+// The first channel's filters to the values of the running ramps, as SetCutoff and SetResonance would leave
+// them but with one coefficient computation when both ramps run. The block shares the result with the second
+// channel at its end: inside the block the sample loop takes the coefficients from the first channel.
+void QuorvexFilter::TuneToRamps(bool cutoffRamping, bool resonanceRamping)
+{
+  const double cutoff = cutoffRamping ? mCutoffRamp.mValue : mLadder[0].mCutoff;
+  const double resonance = resonanceRamping ? mResonanceRamp.mValue : mLadder[0].mResonance;
+  mLadder[0].SetFreqAndResonance(cutoff, resonance);
+  if (cutoffRamping) TuneHighPass(cutoff);
 }
 
 void QuorvexFilter::DrainPendingMidiQueue()
@@ -322,6 +377,103 @@ void QuorvexFilter::RetuneAfterArrival(bool cutoffRamping, bool resonanceRamping
   if (cutoffRamping && !mCutoffRamp.mRampingUp && !mCutoffRamp.mRampingDown) SetCutoff(mCutoffRamp.mValue);
   if (resonanceRamping && !mResonanceRamp.mRampingUp && !mResonanceRamp.mRampingDown)
     SetResonance(mResonanceRamp.mValue);
+}
+
+// The control changes due at sample i, then the filters tuned to the running ramps and one step of each.
+void QuorvexFilter::StepControls(int i, BlockControls& controls)
+{
+  if (i == controls.nextOffset)
+  {
+    while (controls.nextEvent < controls.nEvents && mBlockEvents[controls.nextEvent].offset == i)
+      ApplyMidiEvent(mBlockEvents[controls.nextEvent++], controls.cutoffRamping, controls.resonanceRamping);
+    controls.nextOffset =
+        controls.nextEvent < controls.nEvents ? mBlockEvents[controls.nextEvent].offset : -1;
+    controls.bandPass = mShape != kShapeLowPass;
+    controls.gain = MakeUpGain(mShape);
+  }
+  if (controls.cutoffRamping || controls.resonanceRamping)
+  {
+    TuneToRamps(controls.cutoffRamping, controls.resonanceRamping);
+    if (controls.cutoffRamping) controls.cutoffRamping = mCutoffRamp.Ramp();
+    if (controls.resonanceRamping) controls.resonanceRamping = mResonanceRamp.Ramp();
+  }
+}
+
+// Both channels in one pass: ladder 0 and 1 (and high-pass 0 and 1) as the two lanes of one vector.
+void QuorvexFilter::RunStereo(const double* in0, const double* in1, double* out0, double* out1, int nFrames,
+                              BlockControls& controls)
+{
+  MoogLadderPair ladders(mLadder[0], mLadder[1]);
+  BiquadPair highPass(mHighPass[0], mHighPass[1]);
+  EnvFollower envelope = mEnvFollower;
+  __m128d gain = _mm_set1_pd(controls.gain);
+  const bool finiteInput = AllFinite(in0, nFrames) && AllFinite(in1, nFrames);
+
+  for (int i = 0; i < nFrames; ++i)
+  {
+    if (controls.Due(i))
+    {
+      StepControls(i, controls);
+      ladders.TakeCoeffs(mLadder[0]);
+      if (controls.bandPass)
+      {
+        highPass.TakeCoeffs(mHighPass[0]);
+        gain = _mm_set1_pd(controls.gain);
+      }
+    }
+    __m128d x = _mm_set_pd(in1[i], in0 ? in0[i] : 0.0);
+    if (!finiteInput) x = FiniteOrSilence(x);
+    __m128d y = ladders.Process(x);
+    if (controls.bandPass) y = _mm_mul_pd(highPass.Process(y), gain);
+    // What the filter chain could not hold leaves as silence, never as NaN or infinity.
+    y = FiniteOrSilence(y);
+    envelope.Process(_mm_cvtsd_f64(_mm_add_sd(y, _mm_unpackhi_pd(y, y))));
+    _mm_storel_pd(out0 + i, y);
+    _mm_storeh_pd(out1 + i, y);
+  }
+
+  ladders.Store(mLadder[0], mLadder[1]);
+  highPass.Store(mHighPass[0], mHighPass[1]);
+  mEnvFollower.mEnvelope = envelope.mEnvelope;
+}
+
+// Mono: ladder 0 and high-pass 0 alone, on copies whose state the compiler can keep in registers.
+void QuorvexFilter::RunMono(const double* in, double* out, int nFrames, BlockControls& controls)
+{
+  MoogLadder ladder = mLadder[0];
+  HPF highPass = mHighPass[0];
+  EnvFollower envelope = mEnvFollower;
+  double gain = controls.gain;
+  const bool finiteInput = AllFinite(in, nFrames);
+
+  for (int i = 0; i < nFrames; ++i)
+  {
+    if (controls.Due(i))
+    {
+      StepControls(i, controls);
+      ladder.CopyTuning(mLadder[0]);
+      if (controls.bandPass)
+      {
+        highPass.CopyTuning(mHighPass[0]);
+        gain = controls.gain;
+      }
+    }
+    double x = in ? in[i] : 0.0;
+    if (!finiteInput) x = FiniteOrSilence(x);
+    double y = ladder.Process(x);
+    if (controls.bandPass) y = highPass.Process(y) * gain;
+    y = FiniteOrSilence(y);
+    // The silent second channel adds nothing the follower's magnitude could tell.
+    envelope.Process(y);
+    out[i] = y;
+  }
+
+  // The copies' coefficients may lag behind re-tunes they did not need; only their state goes back.
+  ladder.CopyTuning(mLadder[0]);
+  highPass.CopyTuning(mHighPass[0]);
+  mLadder[0] = ladder;
+  mHighPass[0] = highPass;
+  mEnvFollower.mEnvelope = envelope.mEnvelope;
 }
 
 void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
@@ -353,65 +505,25 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
               [](const PendingMidiCC& a, const PendingMidiCC& b) { return a.offset < b.offset; });
   }
 
-  bool bandPass = mShape != kShapeLowPass;
-  double gain = MakeUpGain(mShape);
-
-  bool cutoffRamping = mCutoffRamp.Ramp();
-  bool resonanceRamping = mResonanceRamp.Ramp();
+  BlockControls controls;
+  controls.nEvents = nEvents;
+  controls.nextEvent = 0;
+  controls.nextOffset = nEvents > 0 ? mBlockEvents[0].offset : -1;
+  controls.bandPass = mShape != kShapeLowPass;
+  controls.gain = MakeUpGain(mShape);
+  controls.cutoffRamping = mCutoffRamp.Ramp();
+  controls.resonanceRamping = mResonanceRamp.Ramp();
 
   const bool stereo =
       nOut != 1 && IsChannelConnected(ERoute::kInput, 1) && IsChannelConnected(ERoute::kOutput, 1);
-  const bool leftInConnected = IsChannelConnected(ERoute::kInput, 0);
+  const double* left = IsChannelConnected(ERoute::kInput, 0) ? inputs[0] : nullptr;
+  if (stereo)
+    RunStereo(left, inputs[1], outputs[0], outputs[1], nFrames, controls);
+  else
+    RunMono(left, outputs[0], nFrames, controls);
 
-  int nextEvent = 0;
-  for (int i = 0; i < nFrames; ++i)
-  {
-    if (nextEvent < nEvents && mBlockEvents[nextEvent].offset == i)
-    {
-      while (nextEvent < nEvents && mBlockEvents[nextEvent].offset == i)
-        ApplyMidiEvent(mBlockEvents[nextEvent++], cutoffRamping, resonanceRamping);
-      bandPass = mShape != kShapeLowPass;
-      gain = MakeUpGain(mShape);
-    }
-
-    if (cutoffRamping)
-    {
-      SetCutoff(mCutoffRamp.mValue);
-      cutoffRamping = mCutoffRamp.Ramp();
-    }
-    if (resonanceRamping)
-    {
-      SetResonance(mResonanceRamp.mValue);
-      resonanceRamping = mResonanceRamp.Ramp();
-    }
-
-    double left = mLadder[0].Process(leftInConnected ? FiniteOrSilence(inputs[0][i]) : 0.0);
-    double right = 0.0;
-    if (stereo)
-    {
-      right = mLadder[1].Process(FiniteOrSilence(inputs[1][i]));
-      if (bandPass)
-      {
-        left = mHighPass[0].Process(left) * gain;
-        right = mHighPass[1].Process(right) * gain;
-      }
-    }
-    else if (bandPass)
-    {
-      left = mHighPass[0].Process(left) * gain;
-    }
-
-    // What the filter chain could not hold leaves as silence, never as NaN or infinity.
-    left = FiniteOrSilence(left);
-    right = FiniteOrSilence(right);
-
-    mEnvFollower.Process(left + right);
-
-    outputs[0][i] = left;
-    if (stereo) outputs[1][i] = right;
-  }
-
-  RetuneAfterArrival(cutoffRamping, resonanceRamping);
+  RetuneAfterArrival(controls.cutoffRamping, controls.resonanceRamping);
+  ShareTuning();
 
   if (mLimitOn)
   {

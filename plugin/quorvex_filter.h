@@ -80,15 +80,38 @@ public:
   double GetMeterEnvOut() const { return mMeterEnvOut.load(std::memory_order_relaxed); }
 
 private:
+  // What the sample loop of one block needs to know about control changes and ramps.
+  struct BlockControls
+  {
+    int nEvents;
+    int nextEvent;
+    int nextOffset; // the sample of the next control change, -1 when none is left
+    bool cutoffRamping;
+    bool resonanceRamping;
+    bool bandPass;
+    double gain;
+    bool Due(int i) const { return i == nextOffset || cutoffRamping || resonanceRamping; }
+  };
+
   uint64_t NumMidiSlots() const { return static_cast<uint64_t>(mMidiRing.GetSize()) / sizeof(PendingMidiCC); }
   PendingMidiCC* MidiSlots() { return static_cast<PendingMidiCC*>(mMidiRing.Get()); }
   void RetuneAfterArrival(bool cutoffRamping, bool resonanceRamping);
+  void ShareTuning();
+  void TuneHighPass(double cutoffHz);
+  void TuneToRamps(bool cutoffRamping, bool resonanceRamping);
+  void StepControls(int i, BlockControls& controls);
+  void RunStereo(const double* in0, const double* in1, double* out0, double* out1, int nFrames,
+                 BlockControls& controls);
+  void RunMono(const double* in, double* out, int nFrames, BlockControls& controls);
 
 public:
   bool mLimitOn = true;
   int32_t mShape = kShapeLowPass;
   double mCutoffTarget = 18000.0;
   double mResonanceTarget = 0.35;
+  // One coefficient computation serves both channels: the first channel's units are tuned, the second's take
+  // their coefficients (ShareTuning) whenever a control change re-tunes them and at the end of every block.
+  // During a block the state of the running units lives in registers and is written back at its end.
   MoogLadder mLadder[2];
   HPF mHighPass[2];
   RampedParam mCutoffRamp{kRampRate, true};

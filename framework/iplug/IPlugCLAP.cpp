@@ -1,5 +1,7 @@
 #include "iplug/IPlugCLAP.h"
 
+#include "iplug/IPlugDenormals.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -308,6 +310,7 @@ void IPlugCLAP::ClapReset(const clap_plugin* plugin)
 {
   IPlugCLAP* self = From(plugin);
   if (!self || !self->IsActive()) return;
+  const ScopedFlushDenormals flushDenormals;
   AudioContextScope scope(*self);
   if (!scope.Entered()) return;
   self->OnReset();
@@ -318,6 +321,7 @@ clap_process_status IPlugCLAP::ClapProcess(const clap_plugin* plugin, const clap
   IPlugCLAP* self = From(plugin);
   if (!self || !process || !self->IsActive() || !self->IsProcessing() || self->mBufferFrames == 0)
     return CLAP_PROCESS_ERROR;
+  const ScopedFlushDenormals flushDenormals;
   AudioContextScope scope(*self);
   if (!scope.Entered())
   {
@@ -500,14 +504,9 @@ void IPlugCLAP::WriteOutputs(clap_audio_buffer* out, uint32_t start, uint32_t fr
     if (ch.f32)
     {
       if (src)
-      {
-        for (uint32_t i = 0; i < frames; ++i)
-          ch.f32[start + i] = static_cast<float>(src[i]);
-      }
+        ToHostFloats(src, ch.f32 + start, frames);
       else
-      {
         std::fill(ch.f32 + start, ch.f32 + start + frames, 0.0f);
-      }
     }
   }
 }
@@ -732,6 +731,7 @@ void IPlugCLAP::ParamsFlush(const clap_plugin* plugin, const clap_input_events* 
 {
   IPlugCLAP* self = From(plugin);
   if (!self || !self->mInitialized) return;
+  const ScopedFlushDenormals flushDenormals;
   AudioContextScope scope(*self);
   if (!scope.Entered()) return;
   self->DoFlush(in, out);

@@ -17,7 +17,8 @@ namespace iplug
 // CLAP_PROCESS_ERROR instead of trusting the host.
 //
 // Threads: process, reset, start/stop_processing and flush while active run on the audio thread and never
-// allocate, lock or wait; everything else runs on the main thread.
+// allocate, lock or wait; everything else runs on the main thread. Process, reset and flush run with
+// subnormal numbers flushed to zero (ScopedFlushDenormals) and give the host back its own control word.
 class IPlugCLAP : public IPlugAPIBase, public IPlugProcessor
 {
 public:

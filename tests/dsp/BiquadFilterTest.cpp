@@ -274,3 +274,22 @@ TEST(BiquadFilter, HighPassBlocksConstant)
     y = f.Process(1.0);
   EXPECT_LT(std::fabs(y), 1e-9);
 }
+
+TEST(BiquadFilter, CopyTuningTakesParametersAndCoefficientsButNotHistory)
+{
+  HPF source;
+  source.Reset(48000.0);
+  source.SetQ(2.0);
+  source.SetFreq(700.0);
+  HPF copy;
+  copy.Reset(44100.0);
+  for (double x : {0.5, -0.25, 0.125})
+    copy.Process(x);
+  const HPF before = copy;
+  copy.CopyTuning(source);
+  for (auto field : {&HPF::mSampleRate, &HPF::mFreq, &HPF::mQ, &HPF::mA0, &HPF::mA1, &HPF::mA2, &HPF::mB0,
+                     &HPF::mB1, &HPF::mB2})
+    EXPECT_EQ(copy.*field, source.*field);
+  for (auto field : {&HPF::mX1, &HPF::mX2, &HPF::mY1, &HPF::mY2})
+    EXPECT_EQ(copy.*field, before.*field);
+}

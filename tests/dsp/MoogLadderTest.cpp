@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -356,4 +357,89 @@ TEST(MoogLadder, LowPassesASine)
       dsptest::SettledSineGain([&](double x) { return f.Process(x); }, 10000.0, 44100.0, 4410);
   EXPECT_NEAR(pass, 0.98, 0.005);
   EXPECT_LT(stop, 1e-3);
+}
+
+namespace
+{
+struct TuningStep
+{
+  const char* name;
+  double fromCutoff, fromResonance;
+  double toCutoff, toResonance;
+};
+
+void PrintTo(const TuningStep& s, std::ostream* os)
+{
+  *os << s.name;
+}
+
+bool SameBits(const MoogLadder& a, const MoogLadder& b)
+{
+  return std::memcmp(&a, &b, sizeof(MoogLadder)) == 0;
+}
+
+// A ladder at 48 kHz with some state, so that a change of the state would show.
+MoogLadder Played(double cutoff, double resonance)
+{
+  MoogLadder f = Tuned(48000.0, cutoff, resonance);
+  dsptest::Noise noise;
+  for (int i = 0; i < 64; ++i)
+    f.Process(0.8 * noise.Next());
+  return f;
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const TuningStep kTuningSteps[] = {
+    {"cutoff only", 1000.0, 0.5, 1200.0, 0.5},
+    {"resonance only", 1000.0, 0.5, 1000.0, 0.7},
+    {"resonance only, cutoff held at the quarter-rate clamp", 18000.0, 0.35, 18000.0, 0.6},
+    {"resonance moves the clamp", 18000.0, 0.1, 18000.0, 0.3},
+    {"resonance 0 lifts the clamp", 18000.0, 0.35, 18000.0, 0.0},
+    {"both", 500.0, 0.2, 7000.0, 0.9},
+    {"nothing", 1000.0, 0.5, 1000.0, 0.5},
+    {"zero cutoff changes sign", 0.0, 0.5, -0.0, 0.6},
+    {"NaN cutoff", kNaN, 0.5, kNaN, 0.5},
+};
+
+class MoogLadderTuning : public testing::TestWithParam<TuningStep>
+{
+};
+} // namespace
+
+// Every field, coefficients and state, ends bit for bit as the two setters leave it.
+TEST_P(MoogLadderTuning, BothAtOnceEqualsTheTwoSetters)
+{
+  const TuningStep& s = GetParam();
+  MoogLadder expected = Played(s.fromCutoff, s.fromResonance);
+  MoogLadder actual = expected;
+  expected.SetFreq(s.toCutoff);
+  expected.SetResonance(s.toResonance);
+  actual.SetFreqAndResonance(s.toCutoff, s.toResonance);
+  EXPECT_TRUE(SameBits(actual, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, MoogLadderTuning, testing::ValuesIn(kTuningSteps));
+
+TEST(MoogLadder, BothAtOnceComputesNothingForUnchangedValues)
+{
+  MoogLadder f = Tuned(48000.0, 1000.0, 0.5);
+  f.mTune = -1.0;
+  f.mResQuad = -1.0;
+  f.SetFreqAndResonance(1000.0, 0.5);
+  EXPECT_EQ(f.mTune, -1.0);
+  EXPECT_EQ(f.mResQuad, -1.0);
+}
+
+TEST(MoogLadder, CopyTuningTakesParametersAndCoefficientsButNotState)
+{
+  const MoogLadder source = Played(3000.0, 0.8);
+  MoogLadder copy = Played(200.0, 0.1);
+  copy.Process(0.3);
+  const MoogLadder before = copy;
+  copy.CopyTuning(source);
+  MoogLadder expected = before;
+  expected.SetFreq(3000.0);
+  expected.SetResonance(0.8);
+  EXPECT_TRUE(SameBits(copy, expected));
 }
