@@ -46,7 +46,7 @@ constexpr size_t kMaxTextBytes = 64;
 } // namespace
 
 IPrompt::IPrompt(IGraphics& g, IControl& control, const IRECT& bounds, int valIdx)
-    : mGraphics(g), mControl(control), mValIdx(valIdx), mBounds(bounds), mDrawRECT(bounds),
+    : mControl(control), mValIdx(valIdx), mBounds(bounds), mDrawRECT(bounds),
       mKind(EKind::TextEntry)
 {
   // The first font the editor loaded draws the prompt.

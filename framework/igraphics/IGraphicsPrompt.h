@@ -75,7 +75,6 @@ private:
 
   IText Style(const IColor& color, EAlign align) const;
 
-  IGraphics& mGraphics;
   IControl& mControl;
   int mValIdx;
   IRECT mBounds;
