@@ -47,8 +47,12 @@ stage_end
 stage_start "address and undefined-behaviour sanitizers"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-# GCC's mismatched-new-delete warning misfires on instrumented code of tests that replace operator new.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_SANITIZE=address,undefined \
+# The sanitizer builds optimise less and keep line tables only: they build much faster, and the reports still
+# name every line. GCC's mismatched-new-delete warning misfires on instrumented code of tests that replace
+# operator new.
+sanitizer_flags="-O1 -g1 -DNDEBUG"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" \
+  -DQF_SANITIZE=address,undefined \
   -DQF_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS=-Wno-mismatched-new-delete
 cmake --build build-asan -j "$jobs"
 # The stand-alone scanner is not built with the sanitizers: it runs in the plain suite only.
@@ -57,7 +61,8 @@ stage_end
 
 stage_start "thread sanitizer on the threading tests"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_SANITIZE=thread -DQF_BUILD_BENCH=OFF \
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" \
+  -DQF_SANITIZE=thread -DQF_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-Wno-mismatched-new-delete
 cmake --build build-tsan -j "$jobs" --target QuorvexFilter iplug_tests reliability_class_tests \
   reliability_bundle_tests
