@@ -1,6 +1,9 @@
 #include "plugin/quorvex_filter.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,9 +21,6 @@
 #include "ui/DisplayScalePrefs.h"
 #include "ui/QuorvexControls.h"
 #include "ui/QuorvexLayout.h"
-
-#include <cfloat>
-#include <emmintrin.h>
 
 using namespace iplug;
 using namespace iplug::igraphics;
@@ -647,7 +647,6 @@ void QuorvexFilter::OpenLegacyManual()
 namespace
 {
 constexpr const char* kPluginId = "com.kestwindeaudio.quorvexfilter";
-constexpr const char* kMakerUrl = QuorvexFilter::kMakerUrl;
 const char* const clap_features[] = {"audio-effect", "filter", "stereo", nullptr};
 
 std::mutex gClapEntryMutex;
@@ -689,9 +688,9 @@ bool clap_init(const char* plugin_path)
   d.id = kPluginId;
   d.name = "Quorvex Filter";
   d.vendor = "Kestwinde Audio";
-  d.url = kMakerUrl;
+  d.url = QuorvexFilter::kMakerUrl;
   d.manual_url = "";
-  d.support_url = kMakerUrl;
+  d.support_url = QuorvexFilter::kMakerUrl;
   d.version = "4.1.2";
   d.description = "Quorvex Filter audio plug-in";
   d.features = clap_features;

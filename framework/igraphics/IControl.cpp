@@ -16,6 +16,22 @@ double Clamp01(double v)
 {
   return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
 }
+
+// A knob's or slider's wheel: a hundredth of the range per step, a thousandth with Shift or Ctrl; sent.
+void WheelStep(IControl& c, const IMouseMod& mod, float d)
+{
+  const double step = (mod.C || mod.S) ? 0.001 : 0.01;
+  c.SetValue(c.GetValue(0) + step * d, 0);
+  c.SetDirty(true, 0);
+}
+
+// The end of a knob's or slider's press: the pointer shown again, redrawn without sending.
+void EndPress(IControl& c, bool hideCursorOnDrag, bool& pressed)
+{
+  if (hideCursorOnDrag && c.GetUI()) c.GetUI()->HideMouseCursor(false);
+  pressed = false;
+  c.SetDirty(false);
+}
 } // namespace
 
 IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction actionFunc)
@@ -292,9 +308,7 @@ void IKnobControlBase::OnMouseUp(float x, float y, const IMouseMod& mod)
   (void)x;
   (void)y;
   (void)mod;
-  if (mHideCursorOnDrag && GetUI()) GetUI()->HideMouseCursor(false);
-  mMouseDown = false;
-  SetDirty(false);
+  EndPress(*this, mHideCursorOnDrag, mMouseDown);
 }
 
 void IKnobControlBase::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
@@ -313,9 +327,7 @@ void IKnobControlBase::OnMouseWheel(float x, float y, const IMouseMod& mod, floa
 {
   (void)x;
   (void)y;
-  const double step = (mod.C || mod.S) ? 0.001 : 0.01;
-  SetValue(GetValue(0) + step * d, 0);
-  SetDirty(true, 0);
+  WheelStep(*this, mod, d);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -349,9 +361,7 @@ void ISliderControlBase::OnMouseUp(float x, float y, const IMouseMod& mod)
   (void)x;
   (void)y;
   (void)mod;
-  if (mHideCursorOnDrag && GetUI()) GetUI()->HideMouseCursor(false);
-  mMouseDown = false;
-  SetDirty(false);
+  EndPress(*this, mHideCursorOnDrag, mMouseDown);
 }
 
 void ISliderControlBase::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
@@ -374,9 +384,7 @@ void ISliderControlBase::OnMouseWheel(float x, float y, const IMouseMod& mod, fl
 {
   (void)x;
   (void)y;
-  const double step = (mod.C || mod.S) ? 0.001 : 0.01;
-  SetValue(GetValue(0) + step * d, 0);
-  SetDirty(true, 0);
+  WheelStep(*this, mod, d);
 }
 
 // ---------------------------------------------------------------------------------------------------------

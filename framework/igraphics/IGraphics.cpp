@@ -289,8 +289,7 @@ void IGraphics::DoMouseDown(const IMouseInfo& info)
 {
   if (mPrompt)
   {
-    // While the prompt is open a press belongs to it: a choice, or a cancel when outside.
-    PromptTakesEvent(info.x, info.y, info.ms, true);
+    PressOnPrompt(info.x, info.y);
     return;
   }
   IControl* c = GetMouseControl(info.x, info.y);
@@ -359,7 +358,7 @@ bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
   if (mPrompt)
   {
-    PromptTakesEvent(x, y, mod, true);
+    PressOnPrompt(x, y);
     return true;
   }
   IControl* c = GetMouseControl(x, y);
@@ -416,13 +415,10 @@ bool IGraphics::OnKeyDown(const IKeyPress& key)
   return true;
 }
 
-bool IGraphics::PromptTakesEvent(float x, float y, const IMouseMod& mod, bool press)
+void IGraphics::PressOnPrompt(float x, float y)
 {
-  (void)mod;
-  if (!mPrompt || !press) return false;
   const IPrompt::EResult result = mPrompt->OnMouseDown(x, y);
   if (result != IPrompt::EResult::None) ClosePrompt(result == IPrompt::EResult::Commit);
-  return true;
 }
 
 ECursor IGraphics::SetMouseCursor(ECursor cursor)
@@ -538,7 +534,7 @@ void IGraphics::Draw(const IRECTList& rects, IRECTList* painted)
     const IRECT area = px.GetScaled(1.f / scale);
     for (auto& c : mControls)
     {
-      if (!c->IsHidden() && c->GetRECT().Intersects(area)) DrawControl(*c, area);
+      if (!c->IsHidden() && c->GetRECT().Intersects(area)) DrawControl(*c);
     }
     if (mPrompt && mPrompt->GetDrawRECT().GetPadded(1.f).Intersects(area)) mPrompt->Draw(*this);
     cairo_restore(cr);
@@ -553,9 +549,8 @@ void IGraphics::Draw(const IRECTList& rects, IRECTList* painted)
   mLastPromptRect = IRECT();
 }
 
-void IGraphics::DrawControl(IControl& control, const IRECT& area)
+void IGraphics::DrawControl(IControl& control)
 {
-  (void)area;
   cairo_save(mContext);
   const IRECT& r = control.GetRECT();
   cairo_rectangle(mContext, r.L, r.T, r.W(), r.H());
@@ -589,9 +584,8 @@ void IGraphics::SetSourceColor(const IColor& color, const IBlend* blend)
   cairo_set_operator(mContext, CairoOperator(blend));
 }
 
-void IGraphics::BeginShape(const IBlend* blend)
+void IGraphics::BeginShape()
 {
-  (void)blend;
   cairo_save(mContext);
   cairo_new_path(mContext);
 }
@@ -639,7 +633,7 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
 void IGraphics::FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend)
 {
   if (!mContext) return;
-  BeginShape(blend);
+  BeginShape();
   cairo_rectangle(mContext, bounds.L, bounds.T, bounds.W(), bounds.H());
   SetSourceColor(color, blend);
   cairo_fill(mContext);
@@ -649,7 +643,7 @@ void IGraphics::FillRect(const IColor& color, const IRECT& bounds, const IBlend*
 void IGraphics::DrawRect(const IColor& color, const IRECT& bounds, const IBlend* blend, float thickness)
 {
   if (!mContext) return;
-  BeginShape(blend);
+  BeginShape();
   // The outline lies inside the rectangle, so that a clip to the rectangle keeps all of it.
   const float h = 0.5f * thickness;
   cairo_rectangle(mContext, bounds.L + h, bounds.T + h, bounds.W() - thickness, bounds.H() - thickness);
@@ -663,7 +657,7 @@ void IGraphics::FillRoundRect(const IColor& color, const IRECT& bounds, float co
                               const IBlend* blend)
 {
   if (!mContext) return;
-  BeginShape(blend);
+  BeginShape();
   RoundedRectPath(mContext, bounds, cornerRadius);
   SetSourceColor(color, blend);
   cairo_fill(mContext);
@@ -674,7 +668,7 @@ void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float co
                               const IBlend* blend, float thickness)
 {
   if (!mContext) return;
-  BeginShape(blend);
+  BeginShape();
   const float h = 0.5f * thickness;
   RoundedRectPath(mContext, bounds.GetPadded(-h), std::max(0.f, cornerRadius - h));
   SetSourceColor(color, blend);
@@ -686,7 +680,7 @@ void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float co
 void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend)
 {
   if (!mContext) return;
-  BeginShape(blend);
+  BeginShape();
   cairo_arc(mContext, cx, cy, std::max(0.f, r), 0.0, 2.0 * 3.14159265358979323846);
   SetSourceColor(color, blend);
   cairo_fill(mContext);
@@ -697,7 +691,7 @@ void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, 
                              const IBlend* blend)
 {
   if (!mContext) return;
-  BeginShape(blend);
+  BeginShape();
   cairo_move_to(mContext, x1, y1);
   cairo_line_to(mContext, x2, y2);
   cairo_line_to(mContext, x3, y3);
@@ -711,7 +705,7 @@ void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, floa
                          float thickness)
 {
   if (!mContext) return;
-  BeginShape(blend);
+  BeginShape();
   cairo_move_to(mContext, x1, y1);
   cairo_line_to(mContext, x2, y2);
   SetSourceColor(color, blend);

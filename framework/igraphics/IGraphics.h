@@ -270,12 +270,13 @@ private:
   void ApplyPendingDrawScale();
   void ReleaseBackBuffer();
   void PresentPainted(const IRECTList& painted);
-  void DrawControl(IControl& control, const IRECT& area);
+  void DrawControl(IControl& control);
   void SetSourceColor(const IColor& color, const IBlend* blend);
-  void BeginShape(const IBlend* blend);
+  void BeginShape();
   void EndShape();
   FontEntry* FindFont(const char* fontID) const;
-  bool PromptTakesEvent(float x, float y, const IMouseMod& mod, bool press);
+  // A press while the prompt is open: a choice, or a cancel when outside it.
+  void PressOnPrompt(float x, float y);
   void ClosePrompt(bool commit);
 
   IGEditorDelegate& mDelegate;

@@ -233,14 +233,14 @@ void IPrompt::Draw(IGraphics& g) const
       const IRECT r = GetItemRECT(i);
       if (i == mHover) g.FillRect(kMenuHover, r);
       if (i == mChecked) g.FillCircle(kCheckMark, r.L + 7.f, r.MH(), 2.5f);
-      g.DrawText(Style(kMenuText, EAlign::Near), GetItemText(i), r.GetPadded(-14.f, 0.f, -4.f, 0.f));
+      g.DrawText(Style(kMenuText, EAlign::Near), GetItemText(i), r.GetPadded(14.f, 0.f, -4.f, 0.f));
     }
     return;
   }
 
   g.FillRect(DEFAULT_TEXTENTRY_BGCOLOR, mDrawRECT);
   g.DrawRect(kFieldFrame, mDrawRECT);
-  const IRECT inner = mDrawRECT.GetPadded(-3.f, 0.f, -3.f, 0.f);
+  const IRECT inner = mDrawRECT.GetPadded(3.f, 0.f, -3.f, 0.f);
   const IText style = Style(DEFAULT_TEXTENTRY_FGCOLOR, EAlign::Near);
   const float textW = g.MeasureText(style, mText.c_str());
   // A text wider than the field shows its end, where the typing happens.

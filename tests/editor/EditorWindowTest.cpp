@@ -252,6 +252,16 @@ TEST_F(EditorWindow, TheShapeKnobRestsOnItsThreeDetents)
   mHost->Wheel(80, 267, true);
   Flush();
   EXPECT_EQ(Text(kShape), "band pass wide");
+
+  // A Shift-press opens the menu of the three shapes at the knob's prompt point (60, 259); a click on the
+  // third item, 16 units a row below a 2-unit margin, chooses it.
+  mHost->KeyDown("Shift_L");
+  mHost->Click(80, 267);
+  mHost->KeyUp("Shift_L");
+  mHost->SaveScreenshot(ScreenshotDir() + "/editor-menu.png");
+  mHost->Click(90, 301);
+  Flush();
+  EXPECT_EQ(Text(kShape), "band pass narrow");
 }
 
 TEST_F(EditorWindow, ThePressInTheLabelsHotspotSwitchesTheBackground)

@@ -167,6 +167,44 @@ TEST_F(Prompt, NoPromptWhenItIsDisabledOrNoParameterIsBound)
   EXPECT_FALSE(g.IsPromptOpen());
 }
 
+// Records where texts are drawn.
+class TextRecorder : public IGraphics
+{
+public:
+  using IGraphics::IGraphics;
+  void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend) override
+  {
+    texts.emplace_back(str, bounds);
+    IGraphics::DrawText(text, str, bounds, blend);
+  }
+  std::vector<std::pair<std::string, IRECT>> texts;
+};
+
+TEST(PromptDrawing, EveryTextLiesInsideItsFieldOrMenuAndLeavesRoomForTheMark)
+{
+  TestDelegate dlg;
+  TextRecorder g(dlg, 200, 120);
+  ASSERT_TRUE(g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf"));
+  IControl* list = g.AttachControl(new ProbeControl(IRECT(10, 10, 50, 50), kList));
+  IControl* freq = g.AttachControl(new ProbeControl(IRECT(60, 10, 100, 50), kFrequency));
+  for (IControl* c : {list, freq})
+    c->DisablePrompt(false);
+  for (IControl* c : {list, freq})
+  {
+    c->PromptUserInput(IRECT(20, 20, 60, 36), 0);
+    g.texts.clear();
+    g.DrawDirty();
+    const IRECT area = g.GetPrompt()->GetDrawRECT();
+    ASSERT_FALSE(g.texts.empty());
+    for (const auto& [text, r] : g.texts)
+    {
+      EXPECT_TRUE(area.Contains(r)) << text;
+      EXPECT_GE(r.L, area.L + 3.f) << text;
+    }
+    g.CancelPrompt();
+  }
+}
+
 TEST_F(Prompt, ThePromptIsDrawnOverTheControlsAndItsAreaIsRedrawnWhenItCloses)
 {
   g.DrawDirty();
