@@ -262,51 +262,54 @@ void QuorvexFilter::ApplyPendingParamState()
 
 void QuorvexFilter::ApplyMidiEvent(const PendingMidiCC& event, bool& cutoffRamping, bool& resonanceRamping)
 {
+  // The filter reads the controller linearly.
   int paramIdx;
+  double target;
   switch (event.cc)
   {
   case 74:
     paramIdx = kParamCutoff;
+    target = 10.0 + 17990.0 * event.value;
     break;
   case 71:
     paramIdx = kParamResonance;
+    target = event.value;
     break;
   case 111:
     paramIdx = kParamFilterShape;
+    target = ClampShape(static_cast<int32_t>(3.0 * event.value));
     break;
   default:
     return;
   }
 
-  GetParam(paramIdx)->SetNormalized(event.value);
-  InformHostOfParamChange(paramIdx, event.value);
-  SendParameterValueFromAPI(paramIdx, event.value, true);
+  // The parameter takes the value the filter takes, so that the host, the editor and a saved state hold
+  // what is heard. The host records the control change itself, so it is told not to record this change.
+  IParam* param = GetParam(paramIdx);
+  param->Set(target);
+  const double normalized = param->GetNormalized();
+  InformHostOfParamChange(paramIdx, normalized, true);
+  SendParameterValueFromAPI(paramIdx, normalized, true);
 
   switch (paramIdx)
   {
   case kParamCutoff:
-  {
-    const double t = 10.0 + 17990.0 * event.value;
-    mCutoffTarget = t;
-    mPendingCutoff.store(t, std::memory_order_relaxed);
-    mCutoffRamp.SetTarget(t);
+    mCutoffTarget = target;
+    mPendingCutoff.store(target, std::memory_order_relaxed);
+    mCutoffRamp.SetTarget(target);
     cutoffRamping = true;
     break;
-  }
   case kParamResonance:
-  {
-    const double t = event.value;
-    mResonanceTarget = t;
-    mPendingResonance.store(t, std::memory_order_relaxed);
-    mResonanceRamp.SetTarget(t);
+    mResonanceTarget = target;
+    mPendingResonance.store(target, std::memory_order_relaxed);
+    mResonanceRamp.SetTarget(target);
     resonanceRamping = true;
     break;
-  }
   default:
   {
-    const int32_t s = ClampShape(static_cast<int32_t>(3.0 * event.value));
-    mShape = s;
-    mPendingShape.store(s, std::memory_order_relaxed);
+    const int32_t shape = static_cast<int32_t>(target);
+    mShape = shape;
+    mPendingShape.store(shape, std::memory_order_relaxed);
     SetCutoff(mCutoffRamp.mValue);
     break;
   }

@@ -5,11 +5,11 @@ namespace iplug
 static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the audio context marker must not lock");
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
-    : IPluginBase(config.nParams, config.nPresets, config.plugDoesChunks), mPluginName(config.pluginName),
-      mProductName(config.productName), mMfrName(config.mfrName), mBundleID(config.bundleID),
-      mAppGroupID(config.appGroupID), mVendorVersion(config.vendorVersion), mUniqueID(config.uniqueID),
-      mMfrID(config.mfrID), mHasUI(config.plugHasUI), mEditorWidth(config.plugWidth),
-      mEditorHeight(config.plugHeight)
+    : IPluginBase(config.nParams, config.nPresets, config.plugDoesChunks), mValuesToEditor(config.nParams),
+      mPluginName(config.pluginName), mProductName(config.productName), mMfrName(config.mfrName),
+      mBundleID(config.bundleID), mAppGroupID(config.appGroupID), mVendorVersion(config.vendorVersion),
+      mUniqueID(config.uniqueID), mMfrID(config.mfrID), mHasUI(config.plugHasUI),
+      mEditorWidth(config.plugWidth), mEditorHeight(config.plugHeight)
 {
 }
 
@@ -35,9 +35,10 @@ void IPlugAPIBase::LeaveAudioContext()
 
 void IPlugAPIBase::SendParameterValueFromAPI(int paramIdx, double value, bool normalized)
 {
-  if (!GetParam(paramIdx)) return;
+  const IParam* param = GetParam(paramIdx);
+  if (!param) return;
   if (InAudioContext())
-    mParamChangesToEditor.Push(ParamChange{paramIdx, value, normalized});
+    mValuesToEditor.Store(paramIdx, normalized ? value : param->ToNormalized(value));
   else
     SendParameterValueFromDelegate(paramIdx, value, normalized);
 }
@@ -53,9 +54,8 @@ void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue)
 
 void IPlugAPIBase::OnTimer()
 {
-  ParamChange change;
-  while (mParamChangesToEditor.Pop(change))
-    SendParameterValueFromDelegate(change.idx, change.value, change.normalized);
+  mValuesToEditor.Drain([this](int idx, double normalized, uint32_t)
+                        { SendParameterValueFromDelegate(idx, normalized, true); });
   OnIdle();
 }
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "iplug/IPlugQueue.h"
+#include "iplug/IPlugParamHandOver.h"
 #include "iplug/IPluginBase.h"
 
 namespace iplug
@@ -12,26 +12,30 @@ namespace iplug
 // edits from the editor and the main-thread tick.
 //
 // Threads: while the API layer runs a process or flush call it marks that thread as the audio context
-// (TryEnterAudioContext). Values that the audio context hands to the editor go through a fixed queue drained
-// by OnTimer; the same calls made on the main thread reach the editor at once.
+// (TryEnterAudioContext). Values that the audio context hands to the editor wait as the newest value of each
+// parameter until OnTimer hands them on; the same calls made on the main thread reach the editor at once.
 class IPlugAPIBase : public IPluginBase
 {
 public:
   explicit IPlugAPIBase(const Config& config);
   ~IPlugAPIBase() override;
 
-  // Tells the host that paramIdx now has this normalised value. Implemented by the API class.
-  virtual void InformHostOfParamChange(int paramIdx, double normalizedValue)
+  // Tells the host that paramIdx now has this normalised value. Implemented by the API class. dontRecord:
+  // the plug-in moved the parameter itself in answer to its input (a MIDI control change), so a host that
+  // records the input must not record the parameter as well.
+  virtual void InformHostOfParamChange(int paramIdx, double normalizedValue, bool dontRecord = false)
   {
     (void)paramIdx;
     (void)normalizedValue;
+    (void)dontRecord;
   }
   // Gesture begin and end around user edits (main thread).
   virtual void BeginInformHostOfParamChange(int paramIdx) { (void)paramIdx; }
   virtual void EndInformHostOfParamChange(int paramIdx) { (void)paramIdx; }
 
-  // Hands a value to the editor's controls. In the audio context it is queued (dropped when the queue is
-  // full) and delivered by the next OnTimer; elsewhere (main thread) it is delivered at once.
+  // Hands a value to the editor's controls. In the audio context it waits, replacing an older waiting value
+  // of the same parameter, until the next OnTimer delivers it; elsewhere (main thread) it is delivered at
+  // once.
   void SendParameterValueFromAPI(int paramIdx, double value, bool normalized);
 
   // A user edit from the editor (main thread): sets the parameter from a normalised value, informs the host
@@ -66,8 +70,6 @@ public:
   // True on the thread that is inside the API layer's process or flush call.
   bool InAudioContext() const;
 
-  static constexpr int kParamChangeQueueSize = 1024;
-
 protected:
   // The audio context is exclusive: false when another thread is in it (then the caller must not do audio
   // work). Neither call allocates, locks or waits.
@@ -75,14 +77,8 @@ protected:
   void LeaveAudioContext();
 
 private:
-  struct ParamChange
-  {
-    int idx;
-    double value;
-    bool normalized;
-  };
-
-  IPlugQueue<ParamChange> mParamChangesToEditor{kParamChangeQueueSize};
+  // Normalised values for the editor, written by the audio context.
+  LatestParamValues mValuesToEditor;
   std::atomic<std::thread::id> mAudioContextThread{};
 
   WDL_String mPluginName;

@@ -77,7 +77,7 @@ private:
 
 IPlugCLAP::IPlugCLAP(const InstanceInfo& info, const Config& config)
     : IPlugAPIBase(config), IPlugProcessor(config), mDesc(info.mDesc), mHost(info.mHost),
-      mHeadless(info.mHeadless)
+      mHeadless(info.mHeadless), mValuesFromAudio(config.nParams)
 {
   mClapPlugin.desc = mDesc;
   mClapPlugin.plugin_data = this;
@@ -529,36 +529,42 @@ void IPlugCLAP::SilenceHostOutputs(const clap_process& process)
 void IPlugCLAP::PushParamEvents(const clap_output_events* out)
 {
   const bool canPush = out && out->try_push;
-  HostEvent e;
-  for (IPlugQueue<HostEvent>* queue : {&mHostEventsFromMain, &mHostEventsFromAudio})
+  const auto push = [&](const ParamNotification& n)
   {
-    while (queue->Pop(e))
+    if (!canPush) return;
+    if (n.kind == ParamNotification::kValue)
     {
-      if (!canPush) continue;
-      if (e.kind == HostEvent::kValue)
-      {
-        clap_event_param_value ev{};
-        ev.header = {sizeof(ev), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-        ev.param_id = static_cast<clap_id>(e.idx);
-        ev.cookie = nullptr;
-        ev.note_id = -1;
-        ev.port_index = -1;
-        ev.channel = -1;
-        ev.key = -1;
-        ev.value = e.value;
-        out->try_push(out, &ev.header);
-      }
-      else
-      {
-        clap_event_param_gesture ev{};
-        const uint16_t type = e.kind == HostEvent::kGestureBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
-                                                                 : CLAP_EVENT_PARAM_GESTURE_END;
-        ev.header = {sizeof(ev), 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
-        ev.param_id = static_cast<clap_id>(e.idx);
-        out->try_push(out, &ev.header);
-      }
+      clap_event_param_value ev{};
+      ev.header = {sizeof(ev), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, n.flags};
+      ev.param_id = static_cast<clap_id>(n.idx);
+      ev.cookie = nullptr;
+      ev.note_id = -1;
+      ev.port_index = -1;
+      ev.channel = -1;
+      ev.key = -1;
+      ev.value = n.value;
+      out->try_push(out, &ev.header);
     }
-  }
+    else
+    {
+      clap_event_param_gesture ev{};
+      const uint16_t type = n.kind == ParamNotification::kGestureBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                                                       : CLAP_EVENT_PARAM_GESTURE_END;
+      ev.header = {sizeof(ev), 0, CLAP_CORE_EVENT_SPACE_ID, type, n.flags};
+      ev.param_id = static_cast<clap_id>(n.idx);
+      out->try_push(out, &ev.header);
+    }
+  };
+  mNotificationsFromMain.Drain(push);
+  mValuesFromAudio.Drain(
+      [&](int idx, double value, uint32_t flags)
+      {
+        ParamNotification n;
+        n.idx = idx;
+        n.value = value;
+        n.flags = flags;
+        push(n);
+      });
 }
 
 void IPlugCLAP::PushMidiEvents(const clap_output_events* out, uint32_t frames)
@@ -595,15 +601,16 @@ void IPlugCLAP::PushMidiEvents(const clap_output_events* out, uint32_t frames)
 // ---------------------------------------------------------------------------------------------------------
 // Host notifications and MIDI output
 
-void IPlugCLAP::QueueHostEvent(const HostEvent& event)
+void IPlugCLAP::QueueHostEvent(const ParamNotification& notification)
 {
   if (InAudioContext())
   {
-    mHostEventsFromAudio.Push(event);
+    if (notification.kind == ParamNotification::kValue)
+      mValuesFromAudio.Store(notification.idx, notification.value, notification.flags);
   }
   else
   {
-    mHostEventsFromMain.Push(event);
+    mNotificationsFromMain.Push(notification);
     RequestFlushIfIdle();
   }
 }
@@ -614,22 +621,33 @@ void IPlugCLAP::RequestFlushIfIdle()
   if (mHost && mHostParams && mHostParams->request_flush) mHostParams->request_flush(mHost);
 }
 
-void IPlugCLAP::InformHostOfParamChange(int paramIdx, double normalizedValue)
+void IPlugCLAP::InformHostOfParamChange(int paramIdx, double normalizedValue, bool dontRecord)
 {
   const IParam* param = GetParam(paramIdx);
   if (!param || std::isnan(normalizedValue)) return;
-  const double value = ToExposed(*param, param->FromNormalized(Clamp01(normalizedValue)));
-  QueueHostEvent(HostEvent{HostEvent::kValue, paramIdx, value});
+  ParamNotification n;
+  n.idx = paramIdx;
+  n.value = ToExposed(*param, param->FromNormalized(Clamp01(normalizedValue)));
+  n.flags = dontRecord ? CLAP_EVENT_DONT_RECORD : 0;
+  QueueHostEvent(n);
 }
 
 void IPlugCLAP::BeginInformHostOfParamChange(int paramIdx)
 {
-  if (GetParam(paramIdx)) QueueHostEvent(HostEvent{HostEvent::kGestureBegin, paramIdx, 0.0});
+  if (!GetParam(paramIdx)) return;
+  ParamNotification n;
+  n.kind = ParamNotification::kGestureBegin;
+  n.idx = paramIdx;
+  QueueHostEvent(n);
 }
 
 void IPlugCLAP::EndInformHostOfParamChange(int paramIdx)
 {
-  if (GetParam(paramIdx)) QueueHostEvent(HostEvent{HostEvent::kGestureEnd, paramIdx, 0.0});
+  if (!GetParam(paramIdx)) return;
+  ParamNotification n;
+  n.kind = ParamNotification::kGestureEnd;
+  n.idx = paramIdx;
+  QueueHostEvent(n);
 }
 
 bool IPlugCLAP::SendMidiMsg(const IMidiMsg& msg)
@@ -661,6 +679,8 @@ bool IPlugCLAP::ParamsGetInfo(const clap_plugin* plugin, uint32_t index, clap_pa
   info->flags = CLAP_PARAM_REQUIRES_PROCESS;
   if (param.GetCanAutomate()) info->flags |= CLAP_PARAM_IS_AUTOMATABLE;
   if (!IsExposedNormalized(param)) info->flags |= CLAP_PARAM_IS_STEPPED;
+  // A list with a text for every entry: hosts offer the texts as a menu.
+  if (param.Type() == IParam::kTypeEnum && param.GetStepped()) info->flags |= CLAP_PARAM_IS_ENUM;
   info->cookie = nullptr;
   CopyText(info->name, sizeof(info->name), param.GetName());
   CopyText(info->module, sizeof(info->module), param.GetGroup());

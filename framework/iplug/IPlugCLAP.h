@@ -6,6 +6,7 @@
 
 #include "clap/all.h"
 #include "iplug/IPlugAPIBase.h"
+#include "iplug/IPlugParamHandOver.h"
 #include "iplug/IPlugProcessor.h"
 #include "iplug/IPlugQueue.h"
 
@@ -35,9 +36,11 @@ public:
   // The selected audio-ports configuration (an index into the channel layouts).
   int GetCurrentIOConfig() const { return mCurrentIOConfig.load(std::memory_order_acquire); }
 
-  // From the audio context: queued and sent with the block's output events at time 0. From the main thread
-  // (user edits): queued for the next process or flush; a flush is requested when the host is not processing.
-  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  // From the audio context: the newest value of each parameter is sent with the block's output events at
+  // time 0. From the main thread (user edits): queued, in order, for the next process or flush; a flush is
+  // requested when the host is not processing. Waiting values of a parameter merge into the newest; gesture
+  // marks are never lost. Gestures come from the editor only: in the audio context they are ignored.
+  void InformHostOfParamChange(int paramIdx, double normalizedValue, bool dontRecord = false) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
 
@@ -59,7 +62,6 @@ public:
   static constexpr double kMaxSampleRate = 10000000.0;
   // Largest state a host may load.
   static constexpr int kMaxStateBytes = 1 << 20;
-  static constexpr int kHostEventQueueSize = 1024;
   // Host scales of the screen outside this range are taken as its ends.
   static constexpr double kMinScreenScale = 0.5;
   static constexpr double kMaxScreenScale = 4.0;
@@ -78,19 +80,6 @@ public:
   static constexpr int kMidiOutQueueSize = 1024;
 
 private:
-  struct HostEvent
-  {
-    enum EKind : uint8_t
-    {
-      kValue,
-      kGestureBegin,
-      kGestureEnd
-    };
-    EKind kind;
-    int idx;
-    double value;
-  };
-
   class AudioContextScope;
 
   static IPlugCLAP* From(const clap_plugin* plugin);
@@ -193,7 +182,7 @@ private:
   void PushParamEvents(const clap_output_events* out);
   void PushMidiEvents(const clap_output_events* out, uint32_t frames);
 
-  void QueueHostEvent(const HostEvent& event);
+  void QueueHostEvent(const ParamNotification& notification);
   void RequestFlushIfIdle();
   void AfterRestore();
   const IOConfig* CurrentIOConfig() const { return GetIOConfig(GetCurrentIOConfig()); }
@@ -237,8 +226,9 @@ private:
   uint32_t mBufferFrames = 0;
   uint32_t mChunkStart = 0;
 
-  IPlugQueue<HostEvent> mHostEventsFromAudio{kHostEventQueueSize};
-  IPlugQueue<HostEvent> mHostEventsFromMain{kHostEventQueueSize};
+  // Host notifications: user edits from the main thread, and the newest values the audio context set.
+  ParamNotificationQueue mNotificationsFromMain;
+  LatestParamValues mValuesFromAudio;
   IPlugQueue<IMidiMsg> mMidiOut{kMidiOutQueueSize};
   std::vector<IMidiMsg> mMidiOutBlock;
 };

@@ -134,4 +134,84 @@ TEST_F(QuorvexBundle, ProcessesBothSampleSizesAndPassesMidiThrough)
   }
 }
 
+// Level of the last block of one second of a steady sine through the instance (stereo, 48 kHz), with the
+// events given to the first block.
+double LevelAfterOneSecond(ClapInstance& instance, const InputEventList* firstEvents = nullptr,
+                           OutputEventList* firstOut = nullptr)
+{
+  constexpr uint32_t kBlock = 480;
+  AudioPortBuffer in(2, kBlock, SampleSize::k32);
+  AudioPortBuffer out(2, kBlock, SampleSize::k32);
+  double sum = 0.0;
+  uint64_t n = 0;
+  for (int b = 0; b < 100; ++b)
+  {
+    for (uint32_t i = 0; i < kBlock; ++i)
+      for (uint32_t c = 0; c < 2; ++c)
+        in.Set(c, i, 0.5 * std::sin(2.0 * 3.14159265358979 * 5000.0 * (n + i) / 48000.0));
+    EXPECT_NE(instance.Process(kBlock, in, out, b == 0 ? firstEvents : nullptr, b == 0 ? firstOut : nullptr),
+              CLAP_PROCESS_ERROR);
+    n += kBlock;
+    if (b < 99) continue;
+    for (uint32_t i = 0; i < kBlock; ++i)
+      sum += out.Get(0, i) * out.Get(0, i);
+  }
+  return std::sqrt(sum / kBlock);
+}
+
+// A control change moves its parameter to the value the filter takes: the host is told that value (and not
+// to record it, since it records the control change itself), a saved state holds it, and an instance loaded
+// with that state sounds like the one that received the control change.
+TEST_F(QuorvexBundle, AControlChangeTellsTheHostTheValueTheFilterUses)
+{
+  struct Case
+  {
+    uint8_t cc, data;
+    clap_id param;
+    const char* text;
+  } cases[] = {
+      {74, 64, 2, "9076 Hz"},   // 10 + 17990 x 64 / 127 = 9076.46
+      {111, 38, 1, "low pass"}, // 3 x 38 / 127 = 0.9, truncated
+      {111, 43, 1, "band pass wide"},
+      {71, 100, 3, "0.79"}, // 100 / 127 = 0.787
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.cc) + " = " + std::to_string(c.data));
+    ClapInstance played(mLibrary);
+    ASSERT_TRUE(played.Activate(48000, 1, 480));
+    InputEventList events;
+    events.AddMidi(0, 0, 0xB3, c.cc, c.data);
+    OutputEventList outEvents;
+    const double heard = LevelAfterOneSecond(played, &events, &outEvents);
+
+    const clap_event_param_value* told = nullptr;
+    for (std::size_t i = 0; i < outEvents.Size(); ++i)
+      if (const auto* v = outEvents.As<clap_event_param_value>(i, CLAP_EVENT_PARAM_VALUE))
+        if (v->param_id == c.param) told = v;
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->header.flags & CLAP_EVENT_DONT_RECORD, CLAP_EVENT_DONT_RECORD);
+    EXPECT_EQ(*played.ValueToText(c.param, told->value), c.text);
+    EXPECT_EQ(*played.ValueToText(c.param, *played.ParamValue(c.param)), c.text);
+
+    const auto state = played.SaveState();
+    ASSERT_TRUE(state);
+    ClapInstance restored(mLibrary);
+    ASSERT_TRUE(restored.LoadState(*state));
+    EXPECT_EQ(*restored.ValueToText(c.param, *restored.ParamValue(c.param)), c.text);
+    ASSERT_TRUE(restored.Activate(48000, 1, 480));
+    EXPECT_NEAR(LevelAfterOneSecond(restored), heard, 0.01 * heard);
+  }
+}
+
+TEST_F(QuorvexBundle, TheFilterShapeIsOfferedAsAnEnumeration)
+{
+  ClapInstance instance(mLibrary);
+  const auto params = instance.Params();
+  ASSERT_EQ(params.size(), 5u);
+  for (clap_id i = 0; i < 5; ++i)
+    EXPECT_EQ(bool(params[i].flags & CLAP_PARAM_IS_ENUM), i == 1) << params[i].name;
+  EXPECT_TRUE(params[1].flags & CLAP_PARAM_IS_STEPPED);
+}
+
 } // namespace

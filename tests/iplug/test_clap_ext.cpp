@@ -36,7 +36,7 @@ TEST_F(ClapTest, ParamInfoExposesContinuousParamsNormalisedAndTheRestInTheirUnit
   const uint32_t automatable = CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_REQUIRES_PROCESS;
   const Expected expected[] = {
       {"labels", CLAP_PARAM_IS_STEPPED | CLAP_PARAM_REQUIRES_PROCESS, 0, 1, 0},
-      {"filter shape", CLAP_PARAM_IS_STEPPED | automatable, 0, 2, 0},
+      {"filter shape", CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_ENUM | automatable, 0, 2, 0},
       {"cutoff frequency", automatable, 0, 1, 1},
       {"resonance", automatable, 0, 1, std::sqrt(0.35)},
       {"brickwall limit", CLAP_PARAM_IS_STEPPED | automatable, 0, 1, 1},

@@ -70,8 +70,9 @@ public:
   {
     mEditorValues.push_back({paramIdx, value, normalized});
   }
-  void InformHostOfParamChange(int paramIdx, double normalizedValue) override
+  void InformHostOfParamChange(int paramIdx, double normalizedValue, bool dontRecord) override
   {
+    (void)dontRecord;
     mHostValues.emplace_back(paramIdx, normalizedValue);
   }
 

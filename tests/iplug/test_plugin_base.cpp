@@ -186,27 +186,39 @@ TEST(APIBase, ValuesFromTheAudioContextReachTheEditorOnTheTick)
   EXPECT_TRUE(plug.mEditorValues.empty()) << "nothing reaches the editor before the tick";
 
   plug.OnTimer();
+  // In index order, normalised: the shape's 2 of 0 to 2 is 1.
   ASSERT_EQ(plug.mEditorValues.size(), 2u);
-  EXPECT_EQ(plug.mEditorValues[0].idx, kCutoff);
-  EXPECT_EQ(plug.mEditorValues[0].value, 0.25);
+  EXPECT_EQ(plug.mEditorValues[0].idx, kShape);
+  EXPECT_EQ(plug.mEditorValues[0].value, 1.0);
   EXPECT_TRUE(plug.mEditorValues[0].normalized);
-  EXPECT_EQ(plug.mEditorValues[1].idx, kShape);
-  EXPECT_FALSE(plug.mEditorValues[1].normalized);
+  EXPECT_EQ(plug.mEditorValues[1].idx, kCutoff);
+  EXPECT_EQ(plug.mEditorValues[1].value, 0.25);
   EXPECT_EQ(plug.mIdleCount, 1);
 
   plug.SendParameterValueFromAPI(kResonance, 0.5, true);
   EXPECT_EQ(plug.mEditorValues.size(), 3u) << "on the main thread the value goes straight to the editor";
 }
 
-TEST(APIBase, EditorQueueDropsWhenFull)
+// A burst of host automation between two ticks: the editor gets the newest value of each parameter, once.
+TEST(APIBase, ABurstFromTheAudioContextReachesTheEditorAsItsNewestValues)
 {
   TestPlug plug;
   ASSERT_TRUE(plug.TryEnterAudioContext());
-  for (int i = 0; i < IPlugAPIBase::kParamChangeQueueSize + 10; ++i)
-    plug.SendParameterValueFromAPI(kCutoff, 0.5, true);
+  for (int i = 0; i < 5000; ++i)
+  {
+    plug.SendParameterValueFromAPI(kCutoff, (i % 100) / 100.0, true);
+    plug.SendParameterValueFromAPI(kResonance, 0.7, true);
+  }
+  plug.SendParameterValueFromAPI(kCutoff, 0.2, true);
   plug.LeaveAudioContext();
   plug.OnTimer();
-  EXPECT_EQ(plug.mEditorValues.size(), static_cast<size_t>(IPlugAPIBase::kParamChangeQueueSize));
+  ASSERT_EQ(plug.mEditorValues.size(), 2u);
+  EXPECT_EQ(plug.mEditorValues[0].idx, kCutoff);
+  EXPECT_EQ(plug.mEditorValues[0].value, 0.2);
+  EXPECT_EQ(plug.mEditorValues[1].idx, kResonance);
+  EXPECT_EQ(plug.mEditorValues[1].value, 0.7);
+  plug.OnTimer();
+  EXPECT_EQ(plug.mEditorValues.size(), 2u) << "delivered values do not come again";
 }
 
 TEST(APIBase, AudioContextIsExclusive)

@@ -204,17 +204,22 @@ TEST_F(QuorvexHost, MidiPassesThroughAtItsOffsetsAfterTheParameterNotifications)
   HostBlock block(2, 64);
   ASSERT_EQ(instance->Process(64, block.in, block.out, &in, &out), CLAP_PROCESS_CONTINUE);
 
-  // Parameter notifications first, all at time 0, in the order the control changes applied.
-  std::vector<clap_id> notified;
+  // Parameter notifications first, all at time 0: the newest value of each parameter the control changes
+  // moved, in index order.
+  std::vector<std::pair<clap_id, double>> notified;
   size_t i = 0;
   for (; i < out.Size(); ++i)
   {
     const auto* param = out.As<clap_event_param_value>(i, CLAP_EVENT_PARAM_VALUE);
     if (!param) break;
     EXPECT_EQ(param->header.time, 0u);
-    notified.push_back(param->param_id);
+    notified.emplace_back(param->param_id, param->value);
   }
-  EXPECT_EQ(notified, (std::vector<clap_id>{kCutoff, kShape, kResonance}));
+  ASSERT_EQ(notified.size(), 3u);
+  EXPECT_EQ(notified[0], std::make_pair(clap_id{kShape}, 2.0));
+  EXPECT_EQ(notified[1].first, kCutoff);
+  EXPECT_NEAR(notified[1].second, std::pow((17990.0 * 64 / 127) / 17990.0, 1 / 2.5), 1e-12);
+  EXPECT_EQ(notified[2], std::make_pair(clap_id{kResonance}, 1.0));
 
   ASSERT_EQ(out.Size() - i, midi.size());
   for (const Midi& m : midi)
@@ -252,10 +257,10 @@ TEST_F(QuorvexHost, OnlyTheFirst128ControlChangesApplyButAllPassThrough)
     }
     if (out.As<clap_event_midi>(i, CLAP_EVENT_MIDI)) ++midi;
   }
-  EXPECT_EQ(params, 128u);
+  EXPECT_EQ(params, 1u) << "the newest value only";
   EXPECT_EQ(midi, 150u);
   EXPECT_DOUBLE_EQ(*instance->ParamValue(kResonance), lastValue);
-  EXPECT_NEAR(lastValue, 27 / 127.0, 1e-9); // the record at time 127
+  EXPECT_NEAR(lastValue, std::sqrt(27 / 127.0), 1e-9); // the record at time 127
 }
 
 TEST_F(QuorvexHost, LimiterKeepsEveryOutputSampleWithinTheCeiling)

@@ -88,25 +88,25 @@ TEST(ControlChanges, ControllerValuesMapToShapesAndTargets)
     plug.Midi(0, 0xB5, c.cc, c.data);
     Block block(8);
     plug.Process(block, 8);
-    const double normalised = c.data / 127.0;
     if (c.shape >= 0)
     {
       EXPECT_EQ(plug->mShape, c.shape);
       EXPECT_EQ(plug->mPendingShape.load(), c.shape);
+      EXPECT_EQ(plug->GetParam(kParamFilterShape)->Value(), c.shape);
     }
     if (c.cutoff > 0)
     {
       EXPECT_EQ(plug->mCutoffTarget, c.cutoff);
       EXPECT_EQ(plug->mPendingCutoff.load(), c.cutoff);
       EXPECT_EQ(plug->mCutoffRamp.mTarget, c.cutoff);
-      EXPECT_NEAR(plug->GetParam(kParamCutoff)->GetNormalized(), normalised, 1e-12);
+      EXPECT_EQ(plug->GetParam(kParamCutoff)->Value(), c.cutoff)
+          << "the parameter holds what the filter uses";
     }
     if (c.resonance >= 0)
     {
       EXPECT_EQ(plug->mResonanceTarget, c.resonance);
       EXPECT_EQ(plug->mPendingResonance.load(), c.resonance);
-      EXPECT_EQ(plug->GetParam(kParamResonance)->Value(),
-                plug->GetParam(kParamResonance)->FromNormalized(normalised));
+      EXPECT_EQ(plug->GetParam(kParamResonance)->Value(), c.resonance);
     }
   }
 }

@@ -255,4 +255,74 @@ TEST(Threading, TheEditorWorksOnTheMainThreadWhileTheAudioThreadProcesses)
   EXPECT_EQ(plug.mLimitOn, limitOn);
 }
 
+// Long drags on the main thread while the audio thread's blocks take the notifications: every gesture reaches
+// the host whole (begin, values, end, never an end lost however many values a drag makes between two
+// blocks), and the last value the host hears is the parameter's.
+TEST(Threading, EveryGestureReachesTheHostWholeWhileTheAudioThreadProcesses)
+{
+  qftest::DirectPlugin plugin;
+  QuorvexFilter& plug = plugin.Plug();
+  const clap_plugin* clap = plugin.Clap();
+  ASSERT_TRUE(clap->activate(clap, 48000.0, 1, kFrames));
+  constexpr int kGestures = 300;
+
+  std::atomic<bool> edited{false};
+  int begins = 0, ends = 0, misordered = 0, values = 0;
+  double lastValue = -1.0;
+  std::thread audio(
+      [&]
+      {
+        qfhost::HostContext::AudioRoleScope role(plugin.Host());
+        if (!clap->start_processing(clap)) return;
+        Block block(2, kFrames);
+        bool open = false;
+        // Until the edits are done, then once more to take what was left.
+        for (bool last = false; !last;)
+        {
+          last = edited.load();
+          block.outEvents.Clear();
+          block.Run(clap);
+          for (size_t i = 0; i < block.outEvents.Size(); ++i)
+          {
+            const clap_event_header* h = block.outEvents.Get(i);
+            if (h->type == CLAP_EVENT_PARAM_GESTURE_BEGIN)
+            {
+              misordered += open;
+              open = true;
+              ++begins;
+            }
+            if (h->type == CLAP_EVENT_PARAM_GESTURE_END)
+            {
+              misordered += !open;
+              open = false;
+              ++ends;
+            }
+            if (const auto* v = block.outEvents.As<clap_event_param_value>(i, CLAP_EVENT_PARAM_VALUE))
+            {
+              misordered += !open;
+              ++values;
+              lastValue = v->value;
+            }
+          }
+        }
+        clap->stop_processing(clap);
+      });
+
+  for (int g = 0; g < kGestures; ++g)
+  {
+    plug.BeginInformHostOfParamChangeFromUI(kParamResonance);
+    for (int i = 0; i < 2000; ++i)
+      plug.SendParameterValueFromUI(kParamResonance, ((g * 2000 + i) % 997) / 996.0);
+    plug.EndInformHostOfParamChangeFromUI(kParamResonance);
+  }
+  edited = true;
+  audio.join();
+
+  EXPECT_EQ(begins, kGestures);
+  EXPECT_EQ(ends, kGestures);
+  EXPECT_EQ(misordered, 0);
+  EXPECT_GE(values, kGestures) << "each gesture keeps its newest value";
+  EXPECT_DOUBLE_EQ(lastValue, plug.GetParam(kParamResonance)->GetNormalized());
+}
+
 } // namespace
