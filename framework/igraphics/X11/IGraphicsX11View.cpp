@@ -569,6 +569,7 @@ void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
     {
       mWindowAlive = false;
       mHasFocus = false;
+      mWindowLost = true;
     }
     break;
   }

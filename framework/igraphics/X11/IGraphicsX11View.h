@@ -44,6 +44,7 @@ public:
   int GetFD() const override;
   void ProcessEvents() override;
   bool IsHealthy() const override;
+  bool IsWindowLost() const override { return !mHealthy || mWindowLost; }
   float GetSystemScale() const override { return mSystemScale; }
   uintptr_t GetWindowID() const override { return mWindowAlive ? mWindow : 0; }
 
@@ -80,6 +81,8 @@ private:
 
   xcb_window_t mWindow = XCB_WINDOW_NONE;
   bool mWindowAlive = false;
+  // The window was destroyed by someone else (with the host's window, or killed).
+  bool mWindowLost = false;
   xcb_window_t mParent = XCB_WINDOW_NONE;
   int mPixelWidth = 1;
   int mPixelHeight = 1;
