@@ -7,9 +7,10 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpng-dev zlib1g-dev libfreetype-dev
-  libxcb1-dev libxcb-cursor-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xtest0-dev libxcb-xfixes0-dev
+  libxcb1-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xtest0-dev
+  libxcb-xfixes0-dev
   fonts-roboto-unhinted poppler-utils
-  xvfb xauth
+  xvfb xauth x11-xkb-utils xkb-data
 )
 
 missing=()

@@ -900,6 +900,11 @@ bool IGraphics::PlatformIsHealthy() const
   return mView && mView->IsHealthy();
 }
 
+bool IGraphics::PlatformWindowLost() const
+{
+  return mView && mView->IsWindowLost();
+}
+
 void IGraphics::PresentPainted(const IRECTList& painted)
 {
   if (!mView || !mBackBuffer) return;

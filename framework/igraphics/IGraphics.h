@@ -253,6 +253,9 @@ public:
   void OnFrameTimer();
   // False once the window's connection has broken; the editor then stays quiet.
   bool PlatformIsHealthy() const;
+  // True once the window went away without being closed here (destroyed from outside, or its connection
+  // broke): the plug-in then closes the editor and tells the host.
+  bool PlatformWindowLost() const;
   IPlatformView* GetPlatformView() const { return mView.get(); }
 
   // Platform view callbacks.

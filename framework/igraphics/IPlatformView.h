@@ -39,6 +39,9 @@ public:
   virtual void ProcessEvents() = 0;
   // False once the connection to the window system has broken.
   virtual bool IsHealthy() const = 0;
+  // True once the window is gone without the editor closing it: destroyed from outside, or its connection
+  // broke. The editor then closes and the host is told.
+  virtual bool IsWindowLost() const = 0;
   // The scale the desktop asks for (1.0 when it says nothing).
   virtual float GetSystemScale() const = 0;
   virtual uintptr_t GetWindowID() const = 0;

@@ -205,7 +205,7 @@ private:
 
   // The editor as the host sees it: created (until destroyed), the host's window, whether it is shown,
   // the host's screen scale (0 until the host gives one), the connection's file descriptor in the host's
-  // main loop, and whether the window system went away.
+  // main loop, and whether the window was lost (the host was told so, once, and is to destroy the editor).
   bool mGuiCreated = false;
   clap_xwnd mGuiParent = 0;
   bool mGuiShown = false;

@@ -199,12 +199,14 @@ void IPlugCLAP::ServiceEditor(bool frameTick)
     ui->OnFrameTimer();
   else
     ui->OnPlatformEvents();
-  if (!ui->PlatformIsHealthy())
-  {
-    // The display went away: the editor closes quietly, the audio and the parameters carry on.
-    mGuiBroken = true;
-    CloseEditorWindow();
-  }
+  if (!ui->PlatformWindowLost()) return;
+  // The window went away without the host asking (killed, destroyed with the host's window, or the display
+  // went): the editor closes, the audio and the parameters carry on. The host hears of it once, last, since
+  // it may destroy the editor and make a new one from inside that call.
+  CloseEditorWindow();
+  if (mGuiBroken) return;
+  mGuiBroken = true;
+  if (mHost && mHostGui && mHostGui->closed) mHostGui->closed(mHost, true);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -298,6 +298,9 @@ TEST_F(EditorWindow, TheHostDestroyingItsWindowFirstDoesNotTakeTheHostDown)
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   xcb_disconnect(c);
   mInstance->TickTimers();
+  // The editor's window went with it: the host hears so once, then destroys the editor.
+  EXPECT_TRUE(mHost->PumpUntil([&] { return mInstance->Host().Calls().guiClosed > 0; }, 2000));
+  EXPECT_EQ(mInstance->Host().Calls().guiClosedWasDestroyed, std::vector<bool>{true});
   mHost->Close();
   EXPECT_GT(ProcessNoise(), 0.0);
 }
@@ -372,6 +375,8 @@ TEST_F(EditorWindow, ZZ_TheXServerGoingAwayClosesTheEditorQuietly)
   gXvfb->Kill();
   for (int i = 0; i < 5; ++i)
     mInstance->TickTimers();
+  // The host is told once that the editor is gone; until it destroys it, show fails.
+  EXPECT_EQ(mInstance->Host().Calls().guiClosedWasDestroyed, std::vector<bool>{true});
   EXPECT_FALSE(mHost->Gui()->show(mInstance->Plugin()));
   EXPECT_GT(ProcessNoise(), 0.0);
   mHost->Gui()->destroy(mInstance->Plugin());

@@ -316,7 +316,7 @@ void EditorHost::Wheel(int x, int y, bool up)
   Release(up ? 4 : 5);
 }
 
-uint8_t EditorHost::KeycodeFor(const char* keysymName)
+uint8_t EditorHost::KeycodeFor(const char* keysymName, bool* shifted)
 {
   const xkb_keysym_t sym = xkb_keysym_from_name(keysymName, XKB_KEYSYM_NO_FLAGS);
   if (sym == XKB_KEY_NoSymbol) throw HostError(std::string("unknown key ") + keysymName);
@@ -329,13 +329,20 @@ uint8_t EditorHost::KeycodeFor(const char* keysymName)
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
   const int perCode = map->keysyms_per_keycode;
   uint8_t found = 0;
-  for (int i = 0; i < count && !found; ++i)
+  int foundColumn = 0;
+  // The unshifted symbols first: typing a figure or a point needs no Shift on a common layout.
+  for (int column = 0; column < std::min(perCode, 2) && !found; ++column)
   {
-    // The unshifted symbol: typing a figure or a point needs no Shift on a common layout.
-    if (syms[i * perCode] == sym) found = static_cast<uint8_t>(first + i);
+    for (int i = 0; i < count && !found; ++i)
+    {
+      if (syms[i * perCode + column] != sym) continue;
+      found = static_cast<uint8_t>(first + i);
+      foundColumn = column;
+    }
   }
   std::free(map);
   if (!found) throw HostError(std::string("no key for ") + keysymName);
+  if (shifted) *shifted = foundColumn == 1;
   return found;
 }
 
@@ -362,7 +369,15 @@ void EditorHost::Type(const std::string& text)
   for (char c : text)
   {
     const char name[2] = {c, 0};
-    TapKey(c == '.' ? "period" : (c == '-' ? "minus" : (c == ' ' ? "space" : name)));
+    bool shifted = false;
+    const uint8_t code =
+        KeycodeFor(c == '.' ? "period" : (c == '-' ? "minus" : (c == ' ' ? "space" : name)), &shifted);
+    if (shifted) KeyDown("Shift_L");
+    FakeInput(XCB_KEY_PRESS, code);
+    Pump(10);
+    FakeInput(XCB_KEY_RELEASE, code);
+    Pump(10);
+    if (shifted) KeyUp("Shift_L");
   }
 }
 

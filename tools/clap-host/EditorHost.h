@@ -79,9 +79,12 @@ public:
   void Drag(int x0, int y0, int x1, int y1, int steps = 8, int button = 1);
   void Wheel(int x, int y, bool up);
   // A key by its keysym (XKB names, e.g. "Shift_L", "Return", "2"); KeyDown and KeyUp apart for holding.
+  // The key is the one that carries the symbol, unshifted or else shifted, pressed as it is: "KP_2" gives
+  // the figure only while NumLock is on.
   void KeyDown(const char* keysymName);
   void KeyUp(const char* keysymName);
   void TapKey(const char* keysymName);
+  // Types the characters, holding Shift for those on a key's shifted level (figures on an AZERTY layout).
   void Type(const std::string& text);
 
   // The host window's pixels (RGB24); the caller destroys the surface.
@@ -93,7 +96,8 @@ private:
   void ResizeHostWindow(uint32_t width, uint32_t height);
   void Sync();
   void FakeInput(uint8_t type, uint8_t detail, int16_t rootX = 0, int16_t rootY = 0);
-  uint8_t KeycodeFor(const char* keysymName);
+  // The key whose unshifted symbol it is, else the key whose shifted symbol it is (then shifted is set).
+  uint8_t KeycodeFor(const char* keysymName, bool* shifted = nullptr);
   std::pair<int, int> RootPosition(int x, int y);
   void HandleOwnEvents();
 

@@ -392,8 +392,15 @@ const void* HostContext::GetExtension(const clap_host* host, const char* id)
       },
       [](const clap_host*) { return false; },
       [](const clap_host*) { return false; },
-      [](const clap_host* h, bool)
-      { Record(h, "gui.closed", true, [](HostContext& c, bool) { ++c.mCalls.guiClosed; }); },
+      [](const clap_host* h, bool wasDestroyed)
+      {
+        Record(h, "gui.closed", true,
+               [&](HostContext& c, bool)
+               {
+                 ++c.mCalls.guiClosed;
+                 c.mCalls.guiClosedWasDestroyed.push_back(wasDestroyed);
+               });
+      },
   };
 
   struct Offer

@@ -77,6 +77,8 @@ struct HostCalls
   std::vector<RecordedPresetCall> presetLoads;
   std::vector<std::pair<uint32_t, uint32_t>> guiResizeRequests;
   uint32_t guiClosed = 0;
+  // The was_destroyed argument of each gui.closed call, in order.
+  std::vector<bool> guiClosedWasDestroyed;
   // Calls made on a thread role the interface does not allow, by name ("params.rescan", ...).
   std::vector<std::string> threadViolations;
   // Every extension id the plug-in asked for, in order.

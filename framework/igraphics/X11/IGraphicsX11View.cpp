@@ -3,7 +3,10 @@
 #include <cairo-xcb.h>
 #include <cairo.h>
 #include <xcb/xcb_cursor.h>
-#include <xkbcommon/xkbcommon-keysyms.h>
+// The XKB protocol header names a field "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -138,8 +141,6 @@ X11View::~X11View()
     cairo_device_destroy(mCairoDevice);
   }
   if (mCursorContext) xcb_cursor_context_free(mCursorContext);
-  if (mXkbState) xkb_state_unref(mXkbState);
-  if (mXkbKeymap) xkb_keymap_unref(mXkbKeymap);
   if (mXkbContext) xkb_context_unref(mXkbContext);
   xcb_flush(mConnection);
   xcb_disconnect(mConnection);
@@ -189,16 +190,62 @@ void X11View::ReadSystemScale()
 void X11View::SetupKeyboard()
 {
   if (!xkb_x11_setup_xkb_extension(mConnection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &mXkbFirstEvent,
+                                   nullptr))
   {
+    mXkbFirstEvent = 0;
     Log("X11 editor: no XKB extension; typed values are not available");
     return;
   }
-  const int32_t device = xkb_x11_get_core_keyboard_device_id(mConnection);
   mXkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  if (!mXkbContext || device < 0) return;
-  mXkbKeymap = xkb_x11_keymap_new_from_device(mXkbContext, mConnection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  if (mXkbKeymap) mXkbState = xkb_x11_state_new_from_device(mXkbKeymap, mConnection, device);
+  if (!mXkbContext) return;
+  // A layout switched while the editor is open comes as a new keyboard or a changed map.
+  constexpr uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                 XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                                 XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                                 XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  xcb_xkb_select_events_details_t details{};
+  details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+  details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+  CheckRequest(xcb_xkb_select_events_aux_checked(mConnection, XCB_XKB_ID_USE_CORE_KBD,
+                                                 XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
+                                                     XCB_XKB_EVENT_TYPE_MAP_NOTIFY,
+                                                 0, 0, kMapParts, kMapParts, &details),
+               "following keyboard changes");
+  LoadKeyboard();
+}
+
+void X11View::LoadKeyboard()
+{
+  mKeyboardStale = false;
+  if (!mXkbContext) return;
+  const int32_t device = xkb_x11_get_core_keyboard_device_id(mConnection);
+  if (device < 0) return;
+  xkb_keymap* keymap =
+      xkb_x11_keymap_new_from_device(mXkbContext, mConnection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (!keymap)
+  {
+    Log("X11 editor: the keyboard's keymap could not be read");
+    return;
+  }
+  // Which keys sit on each core modifier, as the server reports it.
+  X11Keyboard::ModifierMap modifiers;
+  if (xcb_get_modifier_mapping_reply_t* reply =
+          xcb_get_modifier_mapping_reply(mConnection, xcb_get_modifier_mapping(mConnection), nullptr))
+  {
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
+    const int perModifier = reply->keycodes_per_modifier;
+    if (xcb_get_modifier_mapping_keycodes_length(reply) >= 8 * perModifier)
+    {
+      for (int m = 0; m < 8; ++m)
+        for (int k = 0; k < perModifier; ++k)
+          if (const xcb_keycode_t code = codes[m * perModifier + k])
+            modifiers[static_cast<size_t>(m)].push_back(code);
+    }
+    std::free(reply);
+  }
+  mKeyboard.SetKeymap(keymap, modifiers);
+  xkb_keymap_unref(keymap);
 }
 
 bool X11View::Attach(uintptr_t parentWindow)
@@ -432,6 +479,13 @@ void X11View::ProcessEvents()
     std::free(events[i]);
   }
   CheckConnection();
+  if (mHealthy && mKeyboardStale)
+  {
+    // Once for a burst of keyboard changes. Events that came in during its replies wait inside XCB, where
+    // the host's watch on the connection cannot see them: handled now.
+    LoadKeyboard();
+    ProcessEvents();
+  }
 }
 
 IMouseInfo X11View::MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t button)
@@ -449,7 +503,14 @@ IMouseInfo X11View::MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t bu
 void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
 {
   // Events a host forwards with SendEvent carry the high bit.
-  switch (event->response_type & 0x7F)
+  const uint8_t type = event->response_type & 0x7F;
+  if (mXkbFirstEvent != 0 && type == mXkbFirstEvent)
+  {
+    const uint8_t xkbType = reinterpret_cast<const xcb_xkb_map_notify_event_t*>(event)->xkbType;
+    if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) mKeyboardStale = true;
+    return;
+  }
+  switch (type)
   {
   case 0:
   {
@@ -488,6 +549,10 @@ void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
   case XCB_KEY_PRESS:
     OnKeyPress(*reinterpret_cast<const xcb_key_press_event_t*>(event));
     break;
+  case XCB_MAPPING_NOTIFY:
+    if (reinterpret_cast<const xcb_mapping_notify_event_t*>(event)->request != XCB_MAPPING_POINTER)
+      mKeyboardStale = true;
+    break;
   case XCB_CONFIGURE_NOTIFY:
   {
     const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
@@ -504,6 +569,7 @@ void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
     {
       mWindowAlive = false;
       mHasFocus = false;
+      mWindowLost = true;
     }
     break;
   }
@@ -612,65 +678,10 @@ void X11View::OnMotion(const xcb_motion_notify_event_t& e)
 void X11View::OnKeyPress(const xcb_key_press_event_t& e)
 {
   mLastEventTime = e.time;
-  if (!mXkbState) return;
-  // The modifiers of the event itself: forwarded keys come without XKB state events.
-  xkb_state_update_mask(mXkbState,
-                        e.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
-                                   XCB_MOD_MASK_4 | XCB_MOD_MASK_5),
-                        0, e.state & XCB_MOD_MASK_LOCK, 0, 0, (e.state >> 13) & 3);
-  const xkb_keysym_t sym = xkb_state_key_get_one_sym(mXkbState, e.detail);
+  // A key typed right after a layout switch, in the same burst of events, already uses the new layout.
+  if (mKeyboardStale) LoadKeyboard();
   IKeyPress key;
-  key.S = (e.state & XCB_MOD_MASK_SHIFT) != 0;
-  key.C = (e.state & XCB_MOD_MASK_CONTROL) != 0;
-  key.A = (e.state & XCB_MOD_MASK_1) != 0;
-  switch (sym)
-  {
-  case XKB_KEY_BackSpace:
-    key.VK = kVK_BACK;
-    break;
-  case XKB_KEY_Tab:
-    key.VK = kVK_TAB;
-    break;
-  case XKB_KEY_Return:
-  case XKB_KEY_KP_Enter:
-    key.VK = kVK_RETURN;
-    break;
-  case XKB_KEY_Escape:
-    key.VK = kVK_ESCAPE;
-    break;
-  case XKB_KEY_Left:
-  case XKB_KEY_KP_Left:
-    key.VK = kVK_LEFT;
-    break;
-  case XKB_KEY_Right:
-  case XKB_KEY_KP_Right:
-    key.VK = kVK_RIGHT;
-    break;
-  case XKB_KEY_Up:
-  case XKB_KEY_KP_Up:
-    key.VK = kVK_UP;
-    break;
-  case XKB_KEY_Down:
-  case XKB_KEY_KP_Down:
-    key.VK = kVK_DOWN;
-    break;
-  case XKB_KEY_Home:
-  case XKB_KEY_KP_Home:
-    key.VK = kVK_HOME;
-    break;
-  case XKB_KEY_End:
-  case XKB_KEY_KP_End:
-    key.VK = kVK_END;
-    break;
-  case XKB_KEY_Delete:
-  case XKB_KEY_KP_Delete:
-    key.VK = kVK_DELETE;
-    break;
-  default:
-    xkb_state_key_get_utf8(mXkbState, e.detail, key.utf8, sizeof(key.utf8));
-    break;
-  }
-  if (key.VK != kVK_NONE || key.utf8[0]) mGraphics.OnKeyDown(key);
+  if (mKeyboard.Translate(e.detail, e.state, key)) mGraphics.OnKeyDown(key);
 }
 } // namespace igraphics
 } // namespace iplug

@@ -11,12 +11,11 @@
 #include <string>
 
 #include "igraphics/IPlatformView.h"
+#include "igraphics/X11/IGraphicsX11Keyboard.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_device cairo_device_t;
 struct xkb_context;
-struct xkb_keymap;
-struct xkb_state;
 typedef struct xcb_cursor_context_t xcb_cursor_context_t;
 
 namespace iplug
@@ -45,6 +44,7 @@ public:
   int GetFD() const override;
   void ProcessEvents() override;
   bool IsHealthy() const override;
+  bool IsWindowLost() const override { return !mHealthy || mWindowLost; }
   float GetSystemScale() const override { return mSystemScale; }
   uintptr_t GetWindowID() const override { return mWindowAlive ? mWindow : 0; }
 
@@ -60,6 +60,7 @@ private:
   xcb_atom_t InternAtom(const char* name);
   void ReadSystemScale();
   void SetupKeyboard();
+  void LoadKeyboard();
   void SetSizeHints();
   void ApplyCursor();
   void CheckConnection();
@@ -80,6 +81,8 @@ private:
 
   xcb_window_t mWindow = XCB_WINDOW_NONE;
   bool mWindowAlive = false;
+  // The window was destroyed by someone else (with the host's window, or killed).
+  bool mWindowLost = false;
   xcb_window_t mParent = XCB_WINDOW_NONE;
   int mPixelWidth = 1;
   int mPixelHeight = 1;
@@ -94,9 +97,12 @@ private:
   ECursor mCursor;
   bool mCursorHidden = false;
 
+  // The keyboard: the XKB extension's first event code (0 without it), and a keymap to fetch again since the
+  // server reported a new keyboard or a changed map.
   xkb_context* mXkbContext = nullptr;
-  xkb_keymap* mXkbKeymap = nullptr;
-  xkb_state* mXkbState = nullptr;
+  X11Keyboard mKeyboard;
+  uint8_t mXkbFirstEvent = 0;
+  bool mKeyboardStale = false;
 
   bool mHasFocus = false;
   xcb_window_t mPreviousFocus = XCB_WINDOW_NONE;
