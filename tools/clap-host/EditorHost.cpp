@@ -215,6 +215,7 @@ bool EditorHost::PumpUntil(const std::function<bool()>& condition, int timeoutMs
     if (condition()) return true;
     const auto now = Clock::now();
     if (now >= deadline) return false;
+    host.RunPendingCallback();
 
     // Timers at their periods.
     auto next = deadline;

@@ -64,8 +64,9 @@ public:
   // The serial number of the cursor the pointer shows now (XFixes): it changes when the shape does.
   uint32_t CursorSerial();
 
-  // The host's main loop for this long: the plug-in's file descriptors and timers, and the host window's
-  // events. The Until form stops early once the condition holds, and says whether it did.
+  // The host's main loop for this long: the plug-in's main-thread callback, file descriptors and timers,
+  // and the host window's events. The Until form stops early once the condition holds, and says whether it
+  // did.
   void Pump(int milliseconds);
   bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
 
