@@ -85,6 +85,13 @@ public:
   void TapKey(const char* keysymName);
   void Type(const std::string& text);
 
+  // Counts the editor's frames from outside the plug-in, from the X server's damage reports on the editor
+  // window while the loop runs: the reports of one frame come together, so a quiet gap starts the next.
+  // Starts afresh at every call; false when the server has no DAMAGE extension or there is no editor window.
+  bool CountFrames();
+  // When each counted frame came, in the X server's milliseconds.
+  const std::vector<uint32_t>& FrameTimes() const { return mFrameTimes; }
+
   // The host window's pixels (RGB24); the caller destroys the surface.
   cairo_surface_t* Screenshot();
   bool SaveScreenshot(const std::string& path);
@@ -106,6 +113,10 @@ private:
   bool mCreated = false;
   bool mRefuseResize = false;
   std::map<clap_id, std::chrono::steady_clock::time_point> mTimerDue;
+  uint8_t mDamageEvent = 0; // the first event code of the DAMAGE extension, 0 until counting
+  uint32_t mDamage = 0;
+  uint32_t mLastDamageTime = 0;
+  std::vector<uint32_t> mFrameTimes;
 };
 
 } // namespace qfhost
