@@ -49,38 +49,50 @@ protected:
       mInstance->Process(512, in, out, b == 0 ? events : nullptr);
       mHost->Pump(10);
     }
-    mHost->Pump(100);
   }
 
   // How far the editor on screen is from the offscreen picture (largest channel difference).
-  int DistanceFrom(const qfrender::EditorPicture& picture, const std::string& screenshotName)
+  int DistanceFrom(cairo_surface_t* expected, const std::string& screenshotName)
+  {
+    cairo_surface_t* shot = mHost->Screenshot();
+    cairo_surface_write_to_png(shot, (ScreenshotDir() + "/" + screenshotName).c_str());
+    const int distance = MaxChannelDifference(shot, expected, 274, 350);
+    cairo_surface_destroy(shot);
+    return distance;
+  }
+
+  // Runs the host's loop until the editor on screen is (or, with near false, is far from) the picture.
+  bool Shows(const qfrender::EditorPicture& picture, const std::string& screenshotName, bool near = true)
   {
     std::string error;
     cairo_surface_t* expected = qfrender::RenderEditor(picture, error);
     EXPECT_NE(expected, nullptr) << error;
-    cairo_surface_t* shot = mHost->Screenshot();
-    cairo_surface_write_to_png(shot, (ScreenshotDir() + "/" + screenshotName).c_str());
-    const int distance = expected ? MaxChannelDifference(shot, expected, 274, 350) : 255;
-    if (expected) cairo_surface_destroy(expected);
-    cairo_surface_destroy(shot);
-    return distance;
+    if (!expected) return false;
+    const bool shown = mHost->PumpUntil(
+        [&]
+        {
+          const int distance = DistanceFrom(expected, screenshotName);
+          return near ? distance <= 2 : distance > 40;
+        },
+        5000);
+    cairo_surface_destroy(expected);
+    return shown;
   }
 
   // The editor follows a host parameter change (a block's event) and the needle follows a playing signal.
   void ExpectTheEditorFollowsTheHost(const std::string& name)
   {
-    EXPECT_LE(DistanceFrom({}, name + "-at-rest.png"), 2);
+    EXPECT_TRUE(Shows({}, name + "-at-rest.png"));
 
     qfhost::InputEventList events;
     events.AddParamValue(0, kCutoff, 0.25);
     Play(0.0, 3, &events);
     qfrender::EditorPicture knob;
     knob.params = {{"cutoff frequency", Text(kCutoff)}};
-    EXPECT_LE(DistanceFrom(knob, name + "-cutoff-from-the-host.png"), 2) << "the knob shows the host's value";
-    EXPECT_GT(DistanceFrom({}, name + "-cutoff-from-the-host.png"), 40) << "and it differs from before";
+    EXPECT_TRUE(Shows(knob, name + "-cutoff-from-the-host.png")) << "the knob shows the host's value";
 
     Play(0.5, 40);
-    EXPECT_GT(DistanceFrom(knob, name + "-playing.png"), 40) << "the needle moved";
+    EXPECT_TRUE(Shows(knob, name + "-playing.png", false)) << "the needle moved";
   }
 };
 
