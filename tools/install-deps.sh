@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpng-dev zlib1g-dev libfreetype-dev
   libxcb1-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xtest0-dev
-  libxcb-xfixes0-dev
+  libxcb-xfixes0-dev libxcb-damage0-dev
   fonts-roboto-unhinted poppler-utils
   xvfb xauth x11-xkb-utils xkb-data
 )

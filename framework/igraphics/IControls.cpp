@@ -33,11 +33,11 @@ IBSwitchControl::IBSwitchControl(const IRECT& bounds, const IBitmap& bitmap, int
 
 namespace
 {
+// Across the track the rectangle takes the whole handle bitmap, all its frames, not one frame.
 IRECT SliderBounds(float x, float y, float trackLength, const IBitmap& handle, EDirection direction)
 {
-  return direction == EDirection::Vertical
-             ? IRECT(x, y, x + static_cast<float>(handle.FW()), y + trackLength)
-             : IRECT(x, y, x + trackLength, y + static_cast<float>(handle.FH()));
+  return direction == EDirection::Vertical ? IRECT(x, y, x + static_cast<float>(handle.W()), y + trackLength)
+                                           : IRECT(x, y, x + trackLength, y + static_cast<float>(handle.H()));
 }
 } // namespace
 

@@ -30,9 +30,10 @@ public:
   void Draw(IGraphics& g) override { DrawBitmap(g); }
 };
 
-// A slider: a track bitmap and a handle bitmap that travels along it. Vertical: (x, y, x + handle width,
-// y + track length); horizontal: (x, y, x + track length, y + handle height). Value 0 puts the handle at the
-// bottom (left), 1 at the top (right).
+// A slider: a track bitmap and a handle bitmap that travels along it. Vertical: (x, y, x + handle bitmap
+// width, y + track length); horizontal: (x, y, x + track length, y + handle bitmap height), with the whole
+// bitmap's width and height. The handle drawn is one frame. Value 0 puts the handle at the bottom (left), 1
+// at the top (right).
 class IBSliderControl : public ISliderControlBase, public IBitmapBase
 {
 public:

@@ -78,7 +78,7 @@ void RoundedRectPath(cairo_t* cr, const IRECT& r, float radius)
 
 IGraphics::IGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale)
     : mDelegate(dlg), mWidth(std::max(1, w)), mHeight(std::max(1, h)), mFPS(fps > 0 ? fps : 60),
-      mDrawScale(ClampScale(scale, 1.f))
+      mDrawScale(ClampScale(scale, 1.f)), mFrames(mFPS)
 {
 }
 
@@ -921,7 +921,7 @@ void IGraphics::OnPlatformEvents()
   mView->ProcessEvents();
   if (!mView || !mView->IsHealthy()) return;
   IRECTList painted;
-  if (DrawDirty(&painted)) mLastFrame = std::chrono::steady_clock::now();
+  if (DrawDirty(&painted)) mFrames.FrameDrawn(FrameSchedule::Clock::now());
   PresentPainted(painted);
 }
 
@@ -931,11 +931,9 @@ void IGraphics::OnFrameTimer()
   if (!mView) return;
   mView->ProcessEvents();
   if (!mView || !mView->IsHealthy()) return;
-  const auto now = std::chrono::steady_clock::now();
-  // A tick that comes a little early still makes the frame; timers are rarely exact.
-  const auto period = std::chrono::microseconds(1000000 / std::max(1, mFPS)) * 9 / 10;
+  const auto now = FrameSchedule::Clock::now();
   IRECTList painted;
-  if (now - mLastFrame >= period && DrawDirty(&painted)) mLastFrame = now;
+  if (mFrames.IsDue(now) && DrawDirty(&painted)) mFrames.FrameDrawn(now);
   PresentPainted(painted);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "igraphics/IControl.h"
+#include "igraphics/IGraphicsFrameSchedule.h"
 #include "igraphics/IGraphicsStructs.h"
 
 typedef struct _cairo cairo_t;
@@ -315,7 +316,7 @@ private:
   IRECTList mExposed;          // pixel areas the window lost, repainted from the back buffer
 
   std::unique_ptr<IPlatformView> mView;
-  std::chrono::steady_clock::time_point mLastFrame{};
+  FrameSchedule mFrames;
 };
 
 // Made by the plug-in: the editor object for a delegate with its size, frame rate and scale.

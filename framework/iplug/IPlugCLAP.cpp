@@ -2,7 +2,11 @@
 
 #include "iplug/IPlugDenormals.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -183,18 +187,83 @@ bool IPlugCLAP::DoInit()
     mHostLog = static_cast<const clap_host_log*>(mHost->get_extension(mHost, CLAP_EXT_LOG));
   }
 
-  if (!mHeadless && mHostTimer && mHostTimer->register_timer && mHostTimer->unregister_timer)
+  mInitialized = true;
+  // The timer is registered on the host's next main-thread callback, not here: some hosts read the
+  // plug-in's timer-support only after init returns and refuse (or abort on) a registration inside it.
+  if (!mHeadless && mHost->request_callback) mHost->request_callback(mHost);
+  return true;
+}
+
+void IPlugCLAP::StartInstanceTimer()
+{
+  if (!mInitialized || mHeadless || !mHost || InstanceTimerRunning()) return;
+  if (mHostTimer && mHostTimer->register_timer && mHostTimer->unregister_timer)
   {
     clap_id id = CLAP_INVALID_ID;
     if (mHostTimer->register_timer(mHost, kTimerPeriodMs, &id) && id != CLAP_INVALID_ID)
     {
       mTimerId = id;
       mTimerRegistered = true;
+      return;
     }
   }
+  if (HostOffersFds() && !StartTimerFd())
+    LogToHost(CLAP_LOG_WARNING, "The instance timer could not be added to the host's main loop.");
+}
 
-  mInitialized = true;
+bool IPlugCLAP::StartTimerFd()
+{
+  const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (fd < 0) return false;
+  itimerspec period{};
+  period.it_interval.tv_nsec = static_cast<long>(kTimerPeriodMs) * 1000000L;
+  period.it_value = period.it_interval;
+  if (::timerfd_settime(fd, 0, &period, nullptr) != 0 ||
+      !mHostPosixFd->register_fd(mHost, fd, CLAP_POSIX_FD_READ))
+  {
+    ::close(fd);
+    return false;
+  }
+  mTimerFd = fd;
   return true;
+}
+
+void IPlugCLAP::StopInstanceTimer()
+{
+  if (mTimerRegistered)
+  {
+    mHostTimer->unregister_timer(mHost, mTimerId);
+    mTimerRegistered = false;
+    mTimerId = CLAP_INVALID_ID;
+  }
+  if (mTimerFd >= 0)
+  {
+    mHostPosixFd->unregister_fd(mHost, mTimerFd);
+    ::close(mTimerFd);
+    mTimerFd = -1;
+  }
+}
+
+bool IPlugCLAP::DrainTimerFd()
+{
+  bool expired = false;
+  uint64_t expirations = 0;
+  while (true)
+  {
+    const ssize_t got = ::read(mTimerFd, &expirations, sizeof(expirations));
+    if (got == static_cast<ssize_t>(sizeof(expirations)))
+      expired = true;
+    else if (got < 0 && errno == EINTR)
+      continue;
+    else
+      return expired;
+  }
+}
+
+void IPlugCLAP::InstanceTick()
+{
+  OnTimer();
+  ServiceEditor(true);
 }
 
 void IPlugCLAP::ClapDestroy(const clap_plugin* plugin)
@@ -216,11 +285,7 @@ void IPlugCLAP::DoDestroy()
   // A remaining editor goes first: its controls and hooks use the instance.
   DoGuiDestroy();
   if (IsActive()) DoDeactivate();
-  if (mTimerRegistered)
-  {
-    mHostTimer->unregister_timer(mHost, mTimerId);
-    mTimerRegistered = false;
-  }
+  StopInstanceTimer();
 }
 
 bool IPlugCLAP::ClapActivate(const clap_plugin* plugin, double sampleRate, uint32_t minFrames,
@@ -334,7 +399,15 @@ clap_process_status IPlugCLAP::ClapProcess(const clap_plugin* plugin, const clap
 
 void IPlugCLAP::ClapOnMainThread(const clap_plugin* plugin)
 {
-  (void)plugin;
+  IPlugCLAP* self = From(plugin);
+  if (!self) return;
+  try
+  {
+    self->StartInstanceTimer();
+  }
+  catch (...)
+  {
+  }
 }
 
 const void* IPlugCLAP::ClapGetExtension(const clap_plugin* plugin, const char* id)
@@ -362,11 +435,10 @@ const void* IPlugCLAP::ClapGetExtension(const clap_plugin* plugin, const char* i
   if (std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0 || std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT) == 0)
     return &presetLoad;
   if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timer;
-  if (From(plugin)->OffersEditor())
-  {
-    if (std::strcmp(id, CLAP_EXT_GUI) == 0) return GuiExtension();
-    if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return PosixFdExtension();
-  }
+  // The instance timer may live in the host's main loop as a file descriptor, with or without an editor.
+  if (!From(plugin)->IsHeadless() && std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
+    return PosixFdExtension();
+  if (From(plugin)->OffersEditor() && std::strcmp(id, CLAP_EXT_GUI) == 0) return GuiExtension();
   return nullptr;
 }
 
@@ -971,8 +1043,7 @@ void IPlugCLAP::TimerOnTimer(const clap_plugin* plugin, clap_id timerId)
   if (!self || !self->mTimerRegistered || timerId != self->mTimerId) return;
   try
   {
-    self->OnTimer();
-    self->ServiceEditor(true);
+    self->InstanceTick();
   }
   catch (...)
   {

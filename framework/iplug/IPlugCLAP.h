@@ -163,6 +163,21 @@ private:
 
   bool DoInit();
   void DoDestroy();
+  // The instance's 20 ms tick (main thread only): the host's timer when it offers timer-support, else a
+  // timerfd in its main loop (posix-fd-support). Starting is idempotent; a failed start is tried again at
+  // the next main-thread callback or gui create.
+  void StartInstanceTimer();
+  bool StartTimerFd();
+  void StopInstanceTimer();
+  bool InstanceTimerRunning() const { return mTimerRegistered || mTimerFd >= 0; }
+  bool HostOffersFds() const
+  {
+    return mHostPosixFd && mHostPosixFd->register_fd && mHostPosixFd->unregister_fd;
+  }
+  // Reads the timerfd until it is empty; true when it had expired since the last read.
+  bool DrainTimerFd();
+  // One tick: the values for the editor, OnIdle, then the editor's frame.
+  void InstanceTick();
   bool DoActivate(double sampleRate, uint32_t maxFrames);
   void DoDeactivate();
   clap_process_status DoProcess(const clap_process& process);
@@ -216,6 +231,7 @@ private:
   bool mInitialized = false;
   bool mTimerRegistered = false;
   clap_id mTimerId = CLAP_INVALID_ID;
+  int mTimerFd = -1;
   std::atomic<bool> mActive{false};
   std::atomic<bool> mProcessing{false};
   std::atomic<int> mCurrentIOConfig{0};

@@ -3,7 +3,8 @@
 // Opening follows the host's calls: create makes the editor object (and connects to the display), set_parent
 // opens its window in the host's window and lays it out, show and hide open and close it again. The
 // connection's file descriptor goes to the host's main loop (posix-fd-support); the instance's 20 ms timer
-// also services the editor and paces its frames. Every call answers false instead of failing the host.
+// (the host's, or a timerfd in that loop) also services the editor and paces its frames. Every call answers
+// false instead of failing the host.
 
 #include <cmath>
 #include <cstring>
@@ -95,8 +96,10 @@ bool IPlugCLAP::GuiGetSize(uint32_t& width, uint32_t& height) const
 bool IPlugCLAP::DoGuiCreate()
 {
   if (!OffersEditor() || mGuiCreated || !mInitialized) return false;
+  // The host may not have called back since init (or never does): the editor needs the tick now.
+  StartInstanceTimer();
   // Without timers or file descriptors in the host's main loop the editor would never hear of its events.
-  if (!mTimerRegistered && !(mHostPosixFd && mHostPosixFd->register_fd && mHostPosixFd->unregister_fd))
+  if (!InstanceTimerRunning() && !HostOffersFds())
   {
     LogToHost(CLAP_LOG_ERROR, "The editor needs the host's timer-support or posix-fd-support.");
     return false;
@@ -353,10 +356,16 @@ void IPlugCLAP::PosixFdOnFd(const clap_plugin* plugin, int fd, clap_posix_fd_fla
 {
   (void)flags;
   IPlugCLAP* self = From(plugin);
-  if (!self || fd < 0 || fd != self->mGuiFd) return;
+  if (!self || fd < 0) return;
   try
   {
-    self->ServiceEditor(false);
+    // A call without an expiry (some hosts poll every descriptor) is no tick: the period stays 20 ms.
+    if (fd == self->mTimerFd)
+    {
+      if (self->DrainTimerFd()) self->InstanceTick();
+    }
+    else if (fd == self->mGuiFd)
+      self->ServiceEditor(false);
   }
   catch (...)
   {

@@ -302,6 +302,34 @@ TEST(ClapInstance, TimersTickAndCallbacksRunOnTheMainThread)
   EXPECT_EQ(messages, (std::vector<std::string>{"tick 1", "tick 2", "main thread callback"}));
 }
 
+TEST(ClapInstance, ARefusingHostTurnsDownRegistrationsOnlyWhileInitRuns)
+{
+  InstanceOptions options;
+  options.refuseRegistrationInInit = true;
+  ClapInstance instance(ClapLibrary::Load(QF_PROBE_CLAP), "", options);
+  HostContext& host = instance.Host();
+  EXPECT_TRUE(host.Timers().empty()) << "the probe registers its timer inside init";
+  EXPECT_EQ(host.Calls().refusedInInit, std::vector<std::string>{"timer_support.register_timer"});
+
+  const clap_host* record = host.Record();
+  const auto* timers =
+      static_cast<const clap_host_timer_support*>(record->get_extension(record, CLAP_EXT_TIMER_SUPPORT));
+  const auto* fds = static_cast<const clap_host_posix_fd_support*>(
+      record->get_extension(record, CLAP_EXT_POSIX_FD_SUPPORT));
+  host.SetPluginInInit(true);
+  EXPECT_FALSE(fds->register_fd(record, 7, CLAP_POSIX_FD_READ));
+  host.SetPluginInInit(false);
+  clap_id id = CLAP_INVALID_ID;
+  EXPECT_TRUE(timers->register_timer(record, 20, &id));
+  EXPECT_TRUE(fds->register_fd(record, 7, CLAP_POSIX_FD_READ));
+  EXPECT_EQ(host.Timers().size(), 1u);
+  EXPECT_EQ(host.Fds().size(), 1u);
+  EXPECT_EQ(host.Calls().refusedInInit,
+            (std::vector<std::string>{"timer_support.register_timer", "posix_fd_support.register_fd"}));
+  EXPECT_TRUE(timers->unregister_timer(record, id));
+  EXPECT_TRUE(fds->unregister_fd(record, 7));
+}
+
 TEST(ClapInstance, HiddenHostExtensionsAreDenied)
 {
   InstanceOptions options;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ControlsTestSupport.h"
@@ -41,13 +42,108 @@ protected:
   RecordingGraphics g{dlg, 274, 350};
 };
 
-TEST_F(DetentSliderTest, RectangleFollowsTheDirectionAndTheGearingIsFour)
+// A bitmap of frames side by side, each frameW x frameH.
+IBitmap SideBySideBitmap(IGraphics& g, int frameW, int frameH, int frames)
 {
-  DetentSlider* vertical = Attach(100, EDirection::Vertical);
-  EXPECT_EQ(vertical->GetRECT(), IRECT(100, 50, 120, 150));
-  EXPECT_EQ(vertical->Gearing(), 4.0);
-  DetentSlider* horizontal = Attach(100, EDirection::Horizontal);
-  EXPECT_EQ(horizontal->GetRECT(), IRECT(100, 50, 200, 60));
+  const std::string name = "test-side-" + std::to_string(frameW) + "x" + std::to_string(frameH) + "-" +
+                           std::to_string(frames) + ".png";
+  if (!iplug::FindEmbeddedResource(name.c_str())) RegisterTestPNG(name, frameW * frames, frameH);
+  return g.LoadBitmap(name.c_str(), frames, true, 0);
+}
+
+TEST_F(DetentSliderTest, RectangleTakesTheWholeHandleBitmapAndTheHandleOneFrame)
+{
+  struct Case
+  {
+    const char* handle;
+    int frames;
+    bool sideBySide;
+    EDirection direction;
+    IRECT rect;
+    IRECT handleAtZero;
+    IRECT handleAtOne;
+  };
+  // Handle frames of 20 x 10 at (100, 50) on a track of 100.
+  const Case cases[] = {
+      {"one frame",
+       1,
+       false,
+       EDirection::Vertical,
+       {100, 50, 120, 150},
+       {100, 140, 120, 150},
+       {100, 50, 120, 60}},
+      {"one frame",
+       1,
+       false,
+       EDirection::Horizontal,
+       {100, 50, 200, 60},
+       {100, 50, 120, 60},
+       {180, 50, 200, 60}},
+      {"two stacked",
+       2,
+       false,
+       EDirection::Vertical,
+       {100, 50, 120, 150},
+       {100, 140, 120, 150},
+       {100, 50, 120, 60}},
+      {"two stacked",
+       2,
+       false,
+       EDirection::Horizontal,
+       {100, 50, 200, 70},
+       {100, 55, 120, 65},
+       {180, 55, 200, 65}},
+      {"three side by side",
+       3,
+       true,
+       EDirection::Vertical,
+       {100, 50, 160, 150},
+       {120, 140, 140, 150},
+       {120, 50, 140, 60}},
+      {"three side by side",
+       3,
+       true,
+       EDirection::Horizontal,
+       {100, 50, 200, 60},
+       {100, 50, 120, 60},
+       {180, 50, 200, 60}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.handle) +
+                 (c.direction == EDirection::Vertical ? ", vertical" : ", horizontal"));
+    TestDelegate d;
+    RecordingGraphics editor(d, 274, 350);
+    const IBitmap handle =
+        c.sideBySide ? SideBySideBitmap(editor, 20, 10, c.frames) : StackedBitmap(editor, 20, 10, c.frames);
+    auto* slider =
+        new DetentSlider(100, 50, 100, handle, StackedBitmap(editor, 6, 100, 1), kResonance, 3, c.direction);
+    editor.AttachControl(slider);
+    slider->DisablePrompt(false);
+    EXPECT_EQ(slider->GetRECT(), c.rect);
+    EXPECT_EQ(slider->GetTargetRECT(), c.rect);
+    EXPECT_EQ(slider->Gearing(), 4.0);
+
+    // The handle is one frame, drawn in frame 1 where the framework slider puts it.
+    EXPECT_EQ(slider->GetHandleBounds(0.0), c.handleAtZero);
+    EXPECT_EQ(slider->GetHandleBounds(1.0), c.handleAtOne);
+    slider->SetValueFromDelegate(1.0, 0);
+    editor.calls.clear();
+    slider->Draw(&editor);
+    ASSERT_EQ(editor.calls.size(), 1u);
+    EXPECT_EQ(editor.calls[0].rect, c.handleAtOne);
+    EXPECT_EQ(editor.calls[0].frame, 1);
+
+    // The whole rectangle takes the pointer; the prompt point still comes from one frame.
+    EXPECT_EQ(slider->PromptX(), 100.f + 10.f - 20.f);
+    EXPECT_EQ(slider->PromptY(), 50.f + 5.f - 8.f);
+    editor.OnMouseDown({Pointer(c.rect.R - 1.f, c.rect.B - 1.f)});
+    EXPECT_TRUE(slider->IsPressed()) << "the far corner of the rectangle";
+    editor.OnMouseUp({Pointer(c.rect.R - 1.f, c.rect.B - 1.f)});
+    editor.OnMouseDown({Pointer(c.rect.R + 1.f, c.rect.B + 1.f)});
+    EXPECT_FALSE(slider->IsPressed()) << "just outside it";
+    editor.OnMouseUp({Pointer(c.rect.R + 1.f, c.rect.B + 1.f)});
+  }
 }
 
 TEST_F(DetentSliderTest, DragAlongTheWholeTrackTimesTheGearing)

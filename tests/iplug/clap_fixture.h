@@ -91,10 +91,18 @@ protected:
     mPlug = nullptr;
   }
 
+  // init and the main-thread callback it asks for, as a host's main loop makes it soon after.
+  void Init()
+  {
+    ASSERT_TRUE(mClap->init(mClap));
+    ASSERT_EQ(mHost.callbackRequests, 1);
+    mClap->on_main_thread(mClap);
+  }
+
   // init, activate and start processing.
   void Run(double sampleRate = 48000.0, uint32_t maxFrames = 512)
   {
-    ASSERT_TRUE(mClap->init(mClap));
+    Init();
     ASSERT_TRUE(mClap->activate(mClap, sampleRate, 1, maxFrames));
     ASSERT_TRUE(mClap->start_processing(mClap));
     mPlug->mLog.clear();

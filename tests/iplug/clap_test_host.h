@@ -1,7 +1,7 @@
 #pragma once
 
-// A minimal in-test CLAP host: a host record with params, timer-support and preset-load extensions that
-// record what the plug-in asks, event lists, and byte streams that move a few bytes per call.
+// A minimal in-test CLAP host: a host record with params, timer-support, posix-fd-support and preset-load
+// extensions that record what the plug-in asks, event lists, and byte streams that move a few bytes per call.
 
 #include <cstring>
 #include <string>
@@ -25,7 +25,7 @@ struct TestHost
     host.get_extension = GetExtension;
     host.request_restart = [](const clap_host*) {};
     host.request_process = [](const clap_host*) {};
-    host.request_callback = [](const clap_host*) {};
+    host.request_callback = [](const clap_host* h) { ++Self(h)->callbackRequests; };
     params.rescan = [](const clap_host* h, clap_param_rescan_flags flags)
     { Self(h)->rescans.push_back(flags); };
     params.clear = [](const clap_host*, clap_id, clap_param_clear_flags) {};
@@ -33,12 +33,24 @@ struct TestHost
     timer.register_timer = [](const clap_host* h, uint32_t period, clap_id* id)
     {
       Self(h)->timerPeriods.push_back(period);
+      if (Self(h)->refuseTimers) return false;
       *id = 7;
       return true;
     };
     timer.unregister_timer = [](const clap_host* h, clap_id id)
     {
       Self(h)->unregistered.push_back(id);
+      return true;
+    };
+    fds.register_fd = [](const clap_host* h, int fd, clap_posix_fd_flags_t flags)
+    {
+      Self(h)->fdsRegistered.emplace_back(fd, flags);
+      return true;
+    };
+    fds.modify_fd = [](const clap_host*, int, clap_posix_fd_flags_t) { return false; };
+    fds.unregister_fd = [](const clap_host* h, int fd)
+    {
+      Self(h)->fdsUnregistered.push_back(fd);
       return true;
     };
     presetLoad.on_error =
@@ -58,6 +70,7 @@ struct TestHost
     TestHost* self = Self(h);
     if (self->offerParams && std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &self->params;
     if (self->offerTimer && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &self->timer;
+    if (self->offerPosixFd && std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &self->fds;
     if (self->offerPresetLoad && std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0) return &self->presetLoad;
     return nullptr;
   }
@@ -65,15 +78,21 @@ struct TestHost
   clap_host host{};
   clap_host_params params{};
   clap_host_timer_support timer{};
+  clap_host_posix_fd_support fds{};
   clap_host_preset_load presetLoad{};
   bool offerParams = true;
   bool offerTimer = true;
+  bool offerPosixFd = false;
   bool offerPresetLoad = true;
+  bool refuseTimers = false;
 
   std::vector<clap_param_rescan_flags> rescans;
   int flushRequests = 0;
+  int callbackRequests = 0;
   std::vector<uint32_t> timerPeriods;
   std::vector<clap_id> unregistered;
+  std::vector<std::pair<int, clap_posix_fd_flags_t>> fdsRegistered;
+  std::vector<int> fdsUnregistered;
   std::vector<std::pair<std::string, std::string>> presetErrors;
   std::vector<std::string> presetsLoaded;
 };

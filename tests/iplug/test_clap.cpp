@@ -78,7 +78,12 @@ TEST_F(ClapTest, ActivationSetsRateAndBlockSizeThenParamChangesThenReset)
 TEST_F(ClapTest, TimerRunsFromInitToDestroyAndDrainsEditorValues)
 {
   ASSERT_TRUE(mClap->init(mClap));
+  EXPECT_TRUE(mHost.timerPeriods.empty()) << "registered on the main-thread callback, not inside init";
+  ASSERT_EQ(mHost.callbackRequests, 1);
+  mClap->on_main_thread(mClap);
   ASSERT_EQ(mHost.timerPeriods, std::vector<uint32_t>{20});
+  mClap->on_main_thread(mClap);
+  EXPECT_EQ(mHost.timerPeriods, std::vector<uint32_t>{20}) << "registered once";
   const auto* timer = Ext<clap_plugin_timer_support>(CLAP_EXT_TIMER_SUPPORT);
   ASSERT_NE(timer, nullptr);
 
@@ -109,6 +114,8 @@ TEST_F(ClapTest, HeadlessInstanceRegistersNoTimer)
   Destroy();
   Create(true);
   ASSERT_TRUE(mClap->init(mClap));
+  EXPECT_EQ(mHost.callbackRequests, 0);
+  mClap->on_main_thread(mClap);
   EXPECT_TRUE(mHost.timerPeriods.empty());
   Destroy();
   EXPECT_TRUE(mHost.unregistered.empty());

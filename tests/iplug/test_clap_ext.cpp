@@ -124,7 +124,7 @@ TEST_F(ClapTest, FlushWhileInactiveSetsParamsAndSendsQueuedNotifications)
   params->flush(mClap, in.List(), out.List());
   EXPECT_EQ(mPlug->GetParam(kCutoff)->Value(), 18000.0) << "no flush before init";
 
-  ASSERT_TRUE(mClap->init(mClap));
+  Init();
   mPlug->SendParameterValueFromUI(kResonance, 0.5);
   EXPECT_EQ(mHost.flushRequests, 1) << "a user edit while the host does not process asks for a flush";
   mPlug->mLog.clear();

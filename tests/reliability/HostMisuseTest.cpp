@@ -184,6 +184,9 @@ TEST_F(HostMisuse, DestroyInAnyState)
   {
     SCOPED_TRACE(s.state);
     RawPlugin plugin(*mLibrary, s.init);
+    EXPECT_TRUE(plugin.Host().Timers().empty()) << "registered on the main-thread callback";
+    EXPECT_EQ(plugin.Host().CallbackPending(), s.init);
+    plugin.Host().RunPendingCallback();
     EXPECT_EQ(plugin.Host().Timers().size(), s.init ? 1u : 0u);
     if (s.activate)
     {
@@ -249,6 +252,7 @@ TEST_F(HostMisuse, ForeignPluginRecordsAreRefused)
   clap_plugin noData = *real;
   noData.plugin_data = nullptr;
   const clap_plugin* foreign[] = {nullptr, &copy, &noData};
+  plugin.Host().RunPendingCallback();
   const clap_id timerId = plugin.Host().Timers().at(0).id;
 
   for (const clap_plugin* p : foreign)

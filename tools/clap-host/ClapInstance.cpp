@@ -24,6 +24,7 @@ ClapInstance::ClapInstance(std::shared_ptr<ClapLibrary> library, const std::stri
 {
   if (!mLibrary) throw HostError("no plug-in library");
   mHost->SetEchoLog(options.echoLog);
+  mHost->SetRefuseRegistrationInInit(options.refuseRegistrationInInit);
   for (const std::string& id : options.hiddenExtensions)
     mHost->HideExtension(id);
   if (options.audioThread)
@@ -51,6 +52,11 @@ ClapInstance::ClapInstance(std::shared_ptr<ClapLibrary> library, const std::stri
 
 ClapInstance::~ClapInstance()
 {
+  Destroy();
+}
+
+void ClapInstance::Destroy()
+{
   if (!mPlugin) return;
   try
   {
@@ -68,7 +74,10 @@ ClapInstance::~ClapInstance()
 void ClapInstance::Init()
 {
   if (mInitialized) throw HostError("plug-in already initialised");
-  if (!mPlugin->init(mPlugin))
+  mHost->SetPluginInInit(true);
+  const bool initialised = mPlugin->init(mPlugin);
+  mHost->SetPluginInInit(false);
+  if (!initialised)
   {
     const std::string id = mPlugin->desc && mPlugin->desc->id ? mPlugin->desc->id : "(no id)";
     mHost->AttachPlugin(nullptr);

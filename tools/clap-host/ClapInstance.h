@@ -29,6 +29,7 @@ struct InstanceOptions
   bool echoLog = false;                      // print the plug-in's log messages to stderr
   std::vector<std::string> hiddenExtensions; // host extensions to deny
   bool init = true;                          // call plugin->init right after creation
+  bool refuseRegistrationInInit = false;     // refuse register_timer and register_fd while init runs
 };
 
 struct ParamInfo
@@ -52,6 +53,9 @@ public:
                InstanceOptions options = {});
   // Stops processing, deactivates and destroys as needed.
   ~ClapInstance();
+  // The same before the host goes, so that tests can look at what the plug-in left registered with it.
+  // Nothing but Host() may be used afterwards.
+  void Destroy();
   ClapInstance(const ClapInstance&) = delete;
   ClapInstance& operator=(const ClapInstance&) = delete;
 

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 #include <poll.h>
+#include <xcb/damage.h>
 #include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon.h>
@@ -22,6 +23,8 @@ constexpr int kInitialWidth = 200;
 constexpr int kInitialHeight = 200;
 // How long the loop runs after each input so that the plug-in has handled it.
 constexpr int kSettleMs = 40;
+// Damage reports further apart than this belong to different frames; one frame's come within a millisecond.
+constexpr uint32_t kFrameGapMs = 5;
 
 using Clock = std::chrono::steady_clock;
 } // namespace
@@ -57,6 +60,7 @@ EditorHost::~EditorHost()
   mInstance.Host().SetGuiResizeHandler(nullptr);
   if (mConnection)
   {
+    if (mDamage) xcb_damage_destroy(mConnection, mDamage);
     xcb_destroy_window(mConnection, mWindow);
     xcb_flush(mConnection);
     xcb_disconnect(mConnection);
@@ -195,10 +199,42 @@ uint32_t EditorHost::CursorSerial()
   return serial;
 }
 
+bool EditorHost::CountFrames()
+{
+  const xcb_window_t editor = EditorWindow();
+  if (editor == XCB_WINDOW_NONE) return false;
+  if (mDamageEvent == 0)
+  {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(mConnection, &xcb_damage_id);
+    if (!ext || !ext->present) return false;
+    // The server answers only clients that said which version they speak.
+    std::free(
+        xcb_damage_query_version_reply(mConnection, xcb_damage_query_version(mConnection, 1, 1), nullptr));
+    mDamageEvent = ext->first_event;
+  }
+  if (mDamage) xcb_damage_destroy(mConnection, mDamage);
+  mDamage = xcb_generate_id(mConnection);
+  xcb_damage_create(mConnection, mDamage, editor, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+  Sync();
+  HandleOwnEvents();
+  mFrameTimes.clear();
+  return true;
+}
+
 void EditorHost::HandleOwnEvents()
 {
   while (xcb_generic_event_t* e = xcb_poll_for_event(mConnection))
+  {
+    if (mDamageEvent != 0 && (e->response_type & 0x7f) == mDamageEvent + XCB_DAMAGE_NOTIFY)
+    {
+      const auto* damage = reinterpret_cast<const xcb_damage_notify_event_t*>(e);
+      if (damage->damage == mDamage &&
+          (mFrameTimes.empty() || damage->timestamp - mLastDamageTime > kFrameGapMs))
+        mFrameTimes.push_back(damage->timestamp);
+      mLastDamageTime = damage->timestamp;
+    }
     std::free(e);
+  }
 }
 
 void EditorHost::Pump(int milliseconds)
@@ -215,6 +251,7 @@ bool EditorHost::PumpUntil(const std::function<bool()>& condition, int timeoutMs
     if (condition()) return true;
     const auto now = Clock::now();
     if (now >= deadline) return false;
+    host.RunPendingCallback();
 
     // Timers at their periods.
     auto next = deadline;

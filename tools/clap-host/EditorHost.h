@@ -64,8 +64,9 @@ public:
   // The serial number of the cursor the pointer shows now (XFixes): it changes when the shape does.
   uint32_t CursorSerial();
 
-  // The host's main loop for this long: the plug-in's file descriptors and timers, and the host window's
-  // events. The Until form stops early once the condition holds, and says whether it did.
+  // The host's main loop for this long: the plug-in's main-thread callback, file descriptors and timers,
+  // and the host window's events. The Until form stops early once the condition holds, and says whether it
+  // did.
   void Pump(int milliseconds);
   bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
 
@@ -86,6 +87,13 @@ public:
   void TapKey(const char* keysymName);
   // Types the characters, holding Shift for those on a key's shifted level (figures on an AZERTY layout).
   void Type(const std::string& text);
+
+  // Counts the editor's frames from outside the plug-in, from the X server's damage reports on the editor
+  // window while the loop runs: the reports of one frame come together, so a quiet gap starts the next.
+  // Starts afresh at every call; false when the server has no DAMAGE extension or there is no editor window.
+  bool CountFrames();
+  // When each counted frame came, in the X server's milliseconds.
+  const std::vector<uint32_t>& FrameTimes() const { return mFrameTimes; }
 
   // The host window's pixels (RGB24); the caller destroys the surface.
   cairo_surface_t* Screenshot();
@@ -109,6 +117,10 @@ private:
   bool mCreated = false;
   bool mRefuseResize = false;
   std::map<clap_id, std::chrono::steady_clock::time_point> mTimerDue;
+  uint8_t mDamageEvent = 0; // the first event code of the DAMAGE extension, 0 until counting
+  uint32_t mDamage = 0;
+  uint32_t mLastDamageTime = 0;
+  std::vector<uint32_t> mFrameTimes;
 };
 
 } // namespace qfhost

@@ -168,6 +168,13 @@ bool HostContext::TickTimer(clap_id id)
   return true;
 }
 
+bool HostContext::RefusedInInit(const char* what)
+{
+  if (!mRefuseInInit || !mInInit) return false;
+  mCalls.refusedInInit.emplace_back(what);
+  return true;
+}
+
 HostContext* HostContext::From(const clap_host* host)
 {
   return host ? static_cast<HostContext*>(host->host_data) : nullptr;
@@ -236,6 +243,7 @@ const void* HostContext::GetExtension(const clap_host* host, const char* id)
                [&](HostContext& c, bool)
                {
                  if (!timerId) return;
+                 if (c.RefusedInInit("timer_support.register_timer")) return;
                  *timerId = c.mNextTimerId++;
                  c.mTimers.push_back({*timerId, periodMs});
                  ok = true;
@@ -266,6 +274,7 @@ const void* HostContext::GetExtension(const clap_host* host, const char* id)
         Record(h, "posix_fd_support.register_fd", true,
                [&](HostContext& c, bool)
                {
+                 if (c.RefusedInInit("posix_fd_support.register_fd")) return;
                  for (const HostFd& known : c.mFds)
                    if (known.fd == fd) return;
                  c.mFds.push_back({fd, flags});

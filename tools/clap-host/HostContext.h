@@ -79,6 +79,8 @@ struct HostCalls
   uint32_t guiClosed = 0;
   // The was_destroyed argument of each gui.closed call, in order.
   std::vector<bool> guiClosedWasDestroyed;
+  // Registrations refused because the plug-in's init was running (see SetRefuseRegistrationInInit).
+  std::vector<std::string> refusedInInit;
   // Calls made on a thread role the interface does not allow, by name ("params.rescan", ...).
   std::vector<std::string> threadViolations;
   // Every extension id the plug-in asked for, in order.
@@ -99,6 +101,11 @@ public:
   // The host answers null for these extension ids.
   void HideExtension(const std::string& id);
   void SetEchoLog(bool echo) { mEchoLog = echo; }
+  // Refuses register_timer and register_fd while the plug-in's init runs, as hosts do that read the
+  // plug-in's timer-support and posix-fd-support only after init has returned.
+  void SetRefuseRegistrationInInit(bool refuse) { mRefuseInInit = refuse; }
+  // Marks the time the plug-in's init runs (ClapInstance::Init does).
+  void SetPluginInInit(bool inInit) { mInInit = inInit; }
 
   // Thread roles. The main thread is the one that made the context unless set; the audio thread is the
   // one set here, or any thread inside an AudioRoleScope.
@@ -140,6 +147,8 @@ public:
 
 private:
   static HostContext* From(const clap_host* host);
+  // Under the lock: true (and recorded) when the call is refused because the plug-in's init runs.
+  bool RefusedInInit(const char* what);
   template <class F> static void Record(const clap_host* host, const char* what, bool mainOnly, F&& f);
 
   static const void* GetExtension(const clap_host* host, const char* id);
@@ -151,6 +160,8 @@ private:
   const clap_plugin* mPlugin = nullptr;
   std::set<std::string> mHidden;
   bool mEchoLog = false;
+  bool mRefuseInInit = false;
+  std::atomic<bool> mInInit{false};
 
   std::thread::id mMainThread;
   std::optional<std::thread::id> mAudioThread;

@@ -2,6 +2,7 @@
 #include "ClapHost.h"
 #include "EditorHost.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +24,8 @@ const char kUsage[] =
     "               [--audio-thread] [--verbose]\n"
     "  qf-clap-host generate --out OUT.wav [--signal saw-sweep|noise|sine|silence] [--seconds S]\n"
     "               [--rate HZ] [--channels N] [--level 0..1] [--freq HZ] [--format 16|24|32f]\n"
-    "  qf-clap-host editor PLUGIN.clap [--scale S] [--seconds S] [--screenshot OUT.png]\n";
+    "  qf-clap-host editor PLUGIN.clap [--scale S] [--seconds S] [--screenshot OUT.png] [--frame-rate]\n"
+    "               [--hide EXTENSION_ID ...]\n";
 
 struct UsageError : HostError
 {
@@ -277,24 +279,47 @@ int Generate(Args& args)
 
 } // namespace
 
+// The editor's frames per second as the X server saw them, with the gaps between frames.
+void PrintFrameRate(const std::vector<uint32_t>& times)
+{
+  if (times.size() < 2)
+  {
+    std::printf("frames: %zu, too few for a rate\n", times.size());
+    return;
+  }
+  std::vector<uint32_t> gaps;
+  for (std::size_t i = 1; i < times.size(); ++i)
+    gaps.push_back(times[i] - times[i - 1]);
+  const double span = (times.back() - times.front()) / 1000.0;
+  std::sort(gaps.begin(), gaps.end());
+  std::printf("frames: %zu in %.3f s: %.2f per second; gaps %u to %u ms, median %u ms\n", times.size(), span,
+              (times.size() - 1) / span, gaps.front(), gaps.back(), gaps[gaps.size() / 2]);
+}
+
 // Opens the plug-in's editor in a window of this host and runs the host's main loop, with a quiet noise
-// playing through the plug-in so that its meters move.
+// playing through the plug-in so that its meters move. With --frame-rate it counts the editor's frames
+// from the X server's damage reports; --hide denies the plug-in a host extension.
 int Editor(Args& args)
 {
   const double scale = ParseNumber(args.One("--scale", "0"), "--scale");
   const double seconds = ParseNumber(args.One("--seconds", "3600"), "--seconds");
   const std::string screenshot = args.One("--screenshot");
+  const bool frameRate = args.Flag("--frame-rate");
+  InstanceOptions instanceOptions;
+  instanceOptions.hiddenExtensions = args.All("--hide");
   const auto rest = args.Rest();
   if (rest.size() != 1) throw UsageError("editor needs one plug-in file");
 
   auto library = ClapLibrary::Load(rest[0]);
-  ClapInstance instance(library);
+  ClapInstance instance(library, "", instanceOptions);
   constexpr uint32_t kFrames = 480;
   if (!instance.Activate(48000.0, 1, kFrames)) throw HostError("the plug-in refused to activate");
   EditorHost host(instance);
   EditorOptions options;
   options.hostScale = scale;
   if (!host.Open(options)) throw HostError("the plug-in has no editor this host can show");
+
+  if (frameRate && !host.CountFrames()) throw HostError("the X server cannot report the editor's drawing");
 
   AudioPortBuffer in(2, kFrames, SampleSize::k32);
   AudioPortBuffer out(2, kFrames, SampleSize::k32);
@@ -311,6 +336,7 @@ int Editor(Args& args)
     instance.Process(kFrames, in, out);
     host.Pump(10);
   }
+  if (frameRate) PrintFrameRate(host.FrameTimes());
   if (!screenshot.empty() && !host.SaveScreenshot(screenshot)) throw HostError("cannot write " + screenshot);
   return 0;
 }

@@ -274,7 +274,12 @@ void Soak(const std::shared_ptr<ClapLibrary>& library, uint64_t seed, uint64_t t
       }
       ++stats.stateReloads;
     }
-    if (stats.blocks % 50 == 0) instance.TickTimers();
+    if (stats.blocks % 50 == 0)
+    {
+      // A host's main loop: the callback the plug-in asked for (its timer is registered there), the ticks.
+      instance.RunMainThreadCallbacks();
+      instance.TickTimers();
+    }
     if (rnd.Chance(0.0002))
     {
       instance.Deactivate();
