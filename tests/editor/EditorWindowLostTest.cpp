@@ -42,9 +42,10 @@ TEST_F(EditorWindow, AWindowLostFromOutsideIsReportedOnceAndANewEditorWorks)
     SCOPED_TRACE(c.what);
     Load();
     const qfhost::HostContext& host = mInstance->Host();
-    const size_t timers = host.Timers().size();
     const int fds = OpenFileDescriptors();
     ASSERT_TRUE(mHost->Open());
+    // The instance's own timer runs from here until the instance goes; the editor adds none.
+    const size_t timers = host.Timers().size();
     const xcb_window_t editor = mHost->EditorWindow();
     ASSERT_NE(editor, XCB_WINDOW_NONE);
 
