@@ -146,6 +146,11 @@ public:
   // OnMouseUp of the captured control, gesture end, release; ends a drag-resize, then applies a pending
   // scale, then updates the hovering at the pointer.
   void OnMouseUp(const std::vector<IMouseInfo>& points);
+  // A press that lost its pointer without a release (the window closing, hidden or gone) ends as its
+  // release would: OnMouseUp of the captured control at the last pointer position with the Shift state
+  // last recorded, then the end of a drag-resize and a pending scale. With windowGoing the pending scale
+  // is applied without asking the host (its window is going away). Nothing when no press is held.
+  void EndLostDrag(bool windowGoing);
   // One pointer during a drag-resize: records Shift (every control redrawn when it changed) and makes a
   // drag-resize step. Otherwise the captured controls' OnMouseDrag.
   void OnMouseDrag(const std::vector<IMouseInfo>& points);
@@ -163,6 +168,8 @@ public:
 
   IControl* GetCapturedControl() const { return mCapturedControl; }
   bool ControlIsCaptured(const IControl* control) const { return control && mCapturedControl == control; }
+  // Ends the capture: the host gestures of the control's parameters end, then the control takes their
+  // current values, which it ignored while it was held (the host or MIDI may have moved them meanwhile).
   void ReleaseMouseCapture();
   IControl* GetMouseOverControl() const { return mMouseOverControl; }
   float GetMouseDownX() const { return mMouseDownX; }
@@ -267,7 +274,10 @@ private:
   struct FontEntry;
 
   void DoMouseDown(const IMouseInfo& info);
-  void ApplyPendingDrawScale();
+  // The release of these pointers up to the pending scale, which asks the host for its window when askHost.
+  void ReleasePointers(const std::vector<IMouseInfo>& points, bool askHost);
+  void EndCapture(bool takeParamValues);
+  void ApplyPendingDrawScale(bool askHost);
   void ReleaseBackBuffer();
   void PresentPainted(const IRECTList& painted);
   void DrawControl(IControl& control);
@@ -298,6 +308,8 @@ private:
   bool mMouseOverEnabled = false;
   float mMouseDownX = 0.f;
   float mMouseDownY = 0.f;
+  // The pointer of the last press, drag or release (one pointer), for a press that ends without release.
+  IMouseInfo mLastMouse;
   ECursor mCursor = ECursor::ARROW;
   bool mCursorHidden = false;
 

@@ -446,6 +446,14 @@ IMouseInfo X11View::MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t bu
   return info;
 }
 
+void X11View::EndLostDrag(bool windowGone)
+{
+  mButtonsDown = 0;
+  mMouseOutDuringDrag = false;
+  mScaleResizeDrag = false;
+  mGraphics.EndLostDrag(windowGone);
+}
+
 void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
 {
   // Events a host forwards with SendEvent carry the high bit.
@@ -504,7 +512,15 @@ void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
     {
       mWindowAlive = false;
       mHasFocus = false;
+      EndLostDrag(true);
     }
+    break;
+  }
+  case XCB_UNMAP_NOTIFY:
+  {
+    // Out of sight the window keeps no pointer grab; the release goes elsewhere.
+    const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+    if (e->window == mWindow) EndLostDrag(false);
     break;
   }
   default:

@@ -68,6 +68,8 @@ private:
   void OnButtonPress(const xcb_button_press_event_t& e);
   void OnButtonRelease(const xcb_button_release_event_t& e);
   void OnMotion(const xcb_motion_notify_event_t& e);
+  // The window went away or out of sight: a press held now gets no release.
+  void EndLostDrag(bool windowGone);
   void OnKeyPress(const xcb_key_press_event_t& e);
   IMouseInfo MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t button);
 
