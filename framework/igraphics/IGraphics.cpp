@@ -143,7 +143,11 @@ void IGraphics::SetScreenScale(float scale)
   scale = std::clamp(scale, 0.25f, 8.f);
   if (scale == mScreenScale) return;
   mScreenScale = scale;
-  if (mView) mView->SetPixelSize(WindowWidth(), WindowHeight());
+  if (mView)
+  {
+    mView->OnScreenScaleChanged();
+    mView->SetPixelSize(WindowWidth(), WindowHeight());
+  }
   ReleaseBackBuffer();
   SetAllControlsDirty();
 }

@@ -103,7 +103,8 @@ public:
   // changes nothing), resizes the window, calls every control's OnResize, marks every control dirty. Keeps
   // the mouse capture while a drag-resize runs, else releases it first.
   void Resize(int w, int h, float scale, bool needsPlatformResize = true);
-  // The host's scale of the screen (1.0 is 100%); changes the window's pixel size, not the editor's.
+  // The host's scale of the screen (1.0 is 100%); changes the window's pixel size, not the editor's. The
+  // view hears of it, so that a drag that runs goes on from where it is.
   void SetScreenScale(float scale);
 
   // ---- Drag-resize: a control starts it at a press; the drags that follow change the draw scale.

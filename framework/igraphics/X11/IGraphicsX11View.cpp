@@ -441,16 +441,22 @@ IMouseInfo X11View::MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t bu
   info.x = static_cast<float>(x) / scale;
   info.y = static_cast<float>(y) / scale;
   info.ms = ModsFromState(state, button);
-  mPrevX = info.x;
-  mPrevY = info.y;
+  mPrevPixelX = x;
+  mPrevPixelY = y;
   return info;
+}
+
+void X11View::OnScreenScaleChanged()
+{
+  if (mScaleResize.active && mGraphics.GetResizingInProcess())
+    mScaleResize.Rebase(mLastRootX, mLastRootY, mGraphics.GetScreenScale(), mGraphics.GetDrawScale());
 }
 
 void X11View::EndLostDrag(bool windowGone)
 {
   mButtonsDown = 0;
   mMouseOutDuringDrag = false;
-  mScaleResizeDrag = false;
+  mScaleResize.active = false;
   mGraphics.EndLostDrag(windowGone);
 }
 
@@ -544,6 +550,8 @@ void X11View::OnButtonPress(const xcb_button_press_event_t& e)
   }
   if (e.detail > 3) return;
   mButtonsDown |= 1u << e.detail;
+  mLastRootX = e.root_x;
+  mLastRootY = e.root_y;
   const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, e.detail);
 
   if (e.detail == 1)
@@ -568,15 +576,8 @@ void X11View::OnButtonPress(const xcb_button_press_event_t& e)
 
   mGraphics.OnMouseDown({info});
   if (e.detail == 1 && mGraphics.GetResizingInProcess())
-  {
-    const double screenScale = mGraphics.GetScreenScale();
-    mScaleResizeDrag = true;
-    mScaleResizeScreenStartX = e.root_x / screenScale;
-    mScaleResizeScreenStartY = e.root_y / screenScale;
-    mScaleResizeLocalStartX = info.x;
-    mScaleResizeLocalStartY = info.y;
-    mScaleResizeStartDrawScale = mGraphics.GetDrawScale();
-  }
+    mScaleResize.Start(e.root_x, e.root_y, mGraphics.GetScreenScale(), info.x, info.y,
+                       mGraphics.GetDrawScale());
 }
 
 void X11View::OnButtonRelease(const xcb_button_release_event_t& e)
@@ -584,9 +585,11 @@ void X11View::OnButtonRelease(const xcb_button_release_event_t& e)
   if (e.event != mWindow || e.detail < 1 || e.detail > 3) return;
   mLastEventTime = e.time;
   mButtonsDown &= ~(1u << e.detail);
+  mLastRootX = e.root_x;
+  mLastRootY = e.root_y;
   const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, e.detail);
   mGraphics.OnMouseUp({info});
-  if (e.detail == 1) mScaleResizeDrag = false;
+  if (e.detail == 1) mScaleResize.active = false;
   if (mMouseOutDuringDrag && mButtonsDown == 0)
   {
     mMouseOutDuringDrag = false;
@@ -600,6 +603,8 @@ void X11View::OnMotion(const xcb_motion_notify_event_t& e)
 {
   if (e.event != mWindow) return;
   mLastEventTime = e.time;
+  mLastRootX = e.root_x;
+  mLastRootY = e.root_y;
   if ((e.state & kButtonMasks) == 0 || mButtonsDown == 0)
   {
     const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, 0);
@@ -607,18 +612,16 @@ void X11View::OnMotion(const xcb_motion_notify_event_t& e)
     return;
   }
 
-  const float prevX = mPrevX;
-  const float prevY = mPrevY;
+  // The previous position with the scale in force now: a host rescale since then moves no value.
+  const float scale = mGraphics.GetTotalScale();
+  const float prevX = static_cast<float>(mPrevPixelX) / scale;
+  const float prevY = static_cast<float>(mPrevPixelY) / scale;
   IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, 0);
-  if (mScaleResizeDrag && mGraphics.GetResizingInProcess() && (e.state & XCB_BUTTON_MASK_1))
+  if (mScaleResize.active && mGraphics.GetResizingInProcess() && (e.state & XCB_BUTTON_MASK_1))
   {
-    // From the pointer's movement on the screen since the press (X's y axis points down, as the editor's).
-    const double screenScale = mGraphics.GetScreenScale();
-    const float dx = static_cast<float>(e.root_x / screenScale - mScaleResizeScreenStartX);
-    const float dy = static_cast<float>(e.root_y / screenScale - mScaleResizeScreenStartY);
-    const float d = mGraphics.GetDrawScale();
-    info.x = (mScaleResizeStartDrawScale * mScaleResizeLocalStartX + dx) / d;
-    info.y = (mScaleResizeStartDrawScale * mScaleResizeLocalStartY + dy) / d;
+    // From the pointer's movement on the screen (X's y axis points down, as the editor's).
+    mScaleResize.PositionAt(e.root_x, e.root_y, mGraphics.GetScreenScale(), mGraphics.GetDrawScale(), info.x,
+                            info.y);
   }
   info.dX = info.x - prevX;
   info.dY = info.y - prevY;

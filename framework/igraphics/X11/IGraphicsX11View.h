@@ -11,6 +11,7 @@
 #include <string>
 
 #include "igraphics/IPlatformView.h"
+#include "igraphics/IScaleResizeReference.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_device cairo_device_t;
@@ -37,6 +38,7 @@ public:
   bool Attach(uintptr_t parentWindow) override;
   void SetVisible(bool visible) override;
   void SetPixelSize(int width, int height) override;
+  void OnScreenScaleChanged() override;
   void Present(cairo_surface_t* backBuffer, const IRECTList& pixelRects) override;
   void SetCursor(ECursor cursor) override;
   void HideCursor(bool hide) override;
@@ -104,9 +106,12 @@ private:
   xcb_window_t mPreviousFocus = XCB_WINDOW_NONE;
   xcb_timestamp_t mLastEventTime = XCB_CURRENT_TIME;
 
-  // Pointer: the previous position in editor units, the held buttons and a pending pointer-out.
-  float mPrevX = 0.f;
-  float mPrevY = 0.f;
+  // Pointer: the previous position in window pixels (in editor units only at the next event, with the
+  // scale in force then), the last position on the screen, the held buttons and a pending pointer-out.
+  int mPrevPixelX = 0;
+  int mPrevPixelY = 0;
+  int mLastRootX = 0;
+  int mLastRootY = 0;
   uint32_t mButtonsDown = 0;
   bool mMouseOutDuringDrag = false;
   // Double clicks: the last left press.
@@ -115,15 +120,8 @@ private:
   int mLastPressY = 0;
   int mClickCount = 0;
 
-  // A left press that started a drag-resize: its position on the screen (points), in editor units, and
-  // the draw scale then. The drags that follow take their position from the pointer's screen movement,
-  // since the resize keeps moving the window under it.
-  bool mScaleResizeDrag = false;
-  double mScaleResizeScreenStartX = 0.0;
-  double mScaleResizeScreenStartY = 0.0;
-  float mScaleResizeLocalStartX = 0.f;
-  float mScaleResizeLocalStartY = 0.f;
-  float mScaleResizeStartDrawScale = 1.f;
+  // A left press that started a drag-resize, whose drags follow the pointer's movement on the screen.
+  IScaleResizeReference mScaleResize;
 };
 } // namespace igraphics
 } // namespace iplug
