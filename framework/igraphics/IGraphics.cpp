@@ -84,6 +84,9 @@ IGraphics::IGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale)
 
 IGraphics::~IGraphics()
 {
+  // The controls go with the editor, and the delegate may be going too (its parameters first): a press
+  // still held ends its gestures without taking values back.
+  EndCapture(false);
   CloseWindow();
   RemoveAllControls();
   ReleaseBackBuffer();
@@ -140,7 +143,11 @@ void IGraphics::SetScreenScale(float scale)
   scale = std::clamp(scale, 0.25f, 8.f);
   if (scale == mScreenScale) return;
   mScreenScale = scale;
-  if (mView) mView->SetPixelSize(WindowWidth(), WindowHeight());
+  if (mView)
+  {
+    mView->OnScreenScaleChanged();
+    mView->SetPixelSize(WindowWidth(), WindowHeight());
+  }
   ReleaseBackBuffer();
   SetAllControlsDirty();
 }
@@ -169,13 +176,13 @@ void IGraphics::OnDragResize(float x, float y)
   Resize(mWidth, mHeight, scale, true);
 }
 
-void IGraphics::ApplyPendingDrawScale()
+void IGraphics::ApplyPendingDrawScale(bool askHost)
 {
   if (!(mPendingDrawScale > 0.f)) return;
   const float scale = mPendingDrawScale;
   mPendingDrawScale = 0.f;
   StartDragResize();
-  Resize(mWidth, mHeight, scale, true);
+  Resize(mWidth, mHeight, scale, askHost);
   EndDragResize();
 }
 
@@ -262,6 +269,11 @@ IControl* IGraphics::GetMouseControl(float x, float y) const
 
 void IGraphics::ReleaseMouseCapture()
 {
+  EndCapture(true);
+}
+
+void IGraphics::EndCapture(bool takeParamValues)
+{
   IControl* c = mCapturedControl;
   mCapturedControl = nullptr;
   if (!c) return;
@@ -272,6 +284,13 @@ void IGraphics::ReleaseMouseCapture()
     if (paramIdx != kNoParameter) mDelegate.EndInformHostOfParamChangeFromUI(paramIdx);
   }
   HideMouseCursor(false);
+  if (!takeParamValues) return;
+  // Values from the plug-in were ignored while the control was held; it ends showing what the parameters
+  // hold now.
+  for (int v = 0; v < c->NVals(); ++v)
+  {
+    if (const IParam* param = c->GetParam(v)) c->SetValueFromDelegate(param->GetNormalized(), v);
+  }
 }
 
 void IGraphics::OnMouseDown(const std::vector<IMouseInfo>& points)
@@ -280,6 +299,7 @@ void IGraphics::OnMouseDown(const std::vector<IMouseInfo>& points)
   {
     mMouseDownX = points[0].x;
     mMouseDownY = points[0].y;
+    mLastMouse = points[0];
   }
   for (const IMouseInfo& info : points)
     DoMouseDown(info);
@@ -316,6 +336,23 @@ void IGraphics::DoMouseDown(const IMouseInfo& info)
 
 void IGraphics::OnMouseUp(const std::vector<IMouseInfo>& points)
 {
+  if (points.size() == 1) mLastMouse = points[0];
+  ReleasePointers(points, true);
+  if (points.size() == 1 && !points[0].ms.IsTouch()) OnMouseOver(points[0].x, points[0].y, points[0].ms);
+}
+
+void IGraphics::EndLostDrag(bool windowGoing)
+{
+  if (!mCapturedControl && !mResizingInProcess) return;
+  IMouseInfo info = mLastMouse;
+  info.dX = 0.f;
+  info.dY = 0.f;
+  if (mResizingInProcess) info.ms.S = mDragResizeShiftHeld;
+  ReleasePointers({info}, !windowGoing);
+}
+
+void IGraphics::ReleasePointers(const std::vector<IMouseInfo>& points, bool askHost)
+{
   for (const IMouseInfo& info : points)
   {
     IControl* c = mCapturedControl;
@@ -330,13 +367,12 @@ void IGraphics::OnMouseUp(const std::vector<IMouseInfo>& points)
     EndDragResize();
     mDragResizeShiftHeld = false;
   }
-  ApplyPendingDrawScale();
-
-  if (points.size() == 1 && !points[0].ms.IsTouch()) OnMouseOver(points[0].x, points[0].y, points[0].ms);
+  ApplyPendingDrawScale(askHost);
 }
 
 void IGraphics::OnMouseDrag(const std::vector<IMouseInfo>& points)
 {
+  if (points.size() == 1) mLastMouse = points[0];
   if (mResizingInProcess && points.size() == 1)
   {
     // Controls draw the Shift record (the corner handle hides its badge): a change is redrawn also when

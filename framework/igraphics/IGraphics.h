@@ -104,7 +104,8 @@ public:
   // changes nothing), resizes the window, calls every control's OnResize, marks every control dirty. Keeps
   // the mouse capture while a drag-resize runs, else releases it first.
   void Resize(int w, int h, float scale, bool needsPlatformResize = true);
-  // The host's scale of the screen (1.0 is 100%); changes the window's pixel size, not the editor's.
+  // The host's scale of the screen (1.0 is 100%); changes the window's pixel size, not the editor's. The
+  // view hears of it, so that a drag that runs goes on from where it is.
   void SetScreenScale(float scale);
 
   // ---- Drag-resize: a control starts it at a press; the drags that follow change the draw scale.
@@ -147,6 +148,11 @@ public:
   // OnMouseUp of the captured control, gesture end, release; ends a drag-resize, then applies a pending
   // scale, then updates the hovering at the pointer.
   void OnMouseUp(const std::vector<IMouseInfo>& points);
+  // A press that lost its pointer without a release (the window closing, hidden or gone) ends as its
+  // release would: OnMouseUp of the captured control at the last pointer position with the Shift state
+  // last recorded, then the end of a drag-resize and a pending scale. With windowGoing the pending scale
+  // is applied without asking the host (its window is going away). Nothing when no press is held.
+  void EndLostDrag(bool windowGoing);
   // One pointer during a drag-resize: records Shift (every control redrawn when it changed) and makes a
   // drag-resize step. Otherwise the captured controls' OnMouseDrag.
   void OnMouseDrag(const std::vector<IMouseInfo>& points);
@@ -164,6 +170,8 @@ public:
 
   IControl* GetCapturedControl() const { return mCapturedControl; }
   bool ControlIsCaptured(const IControl* control) const { return control && mCapturedControl == control; }
+  // Ends the capture: the host gestures of the control's parameters end, then the control takes their
+  // current values, which it ignored while it was held (the host or MIDI may have moved them meanwhile).
   void ReleaseMouseCapture();
   IControl* GetMouseOverControl() const { return mMouseOverControl; }
   float GetMouseDownX() const { return mMouseDownX; }
@@ -271,7 +279,10 @@ private:
   struct FontEntry;
 
   void DoMouseDown(const IMouseInfo& info);
-  void ApplyPendingDrawScale();
+  // The release of these pointers up to the pending scale, which asks the host for its window when askHost.
+  void ReleasePointers(const std::vector<IMouseInfo>& points, bool askHost);
+  void EndCapture(bool takeParamValues);
+  void ApplyPendingDrawScale(bool askHost);
   void ReleaseBackBuffer();
   void PresentPainted(const IRECTList& painted);
   void DrawControl(IControl& control);
@@ -302,6 +313,8 @@ private:
   bool mMouseOverEnabled = false;
   float mMouseDownX = 0.f;
   float mMouseDownY = 0.f;
+  // The pointer of the last press, drag or release (one pointer), for a press that ends without release.
+  IMouseInfo mLastMouse;
   ECursor mCursor = ECursor::ARROW;
   bool mCursorHidden = false;
 

@@ -55,6 +55,8 @@ bool IGEditorDelegate::LayoutEditor()
 void IGEditorDelegate::CloseEditor()
 {
   if (!mGraphics) return;
+  // A drag the closing cuts short ends as its release would, so that the scale saved is the one it ends on.
+  mGraphics->EndLostDrag(true);
   OnUIClose();
   mHadEditor = true;
   mLastWidth = mGraphics->Width();

@@ -40,8 +40,9 @@ public:
   bool AttachEditor(uintptr_t parentWindow);
   // Without a window (offscreen drawing): the layout and the values, as AttachEditor does.
   bool LayoutEditor();
-  // Closing: OnUIClose while the editor exists, then the editor's size and scale are remembered for this
-  // instance, the window closed and the editor deleted. Nothing without an editor.
+  // Closing: a drag still held ends as its release would (a pending scale applied without asking the
+  // host), then OnUIClose while the editor exists, then the editor's size and scale are remembered for
+  // this instance, the window closed and the editor deleted. Nothing without an editor.
   void CloseEditor();
 
   // Whether this instance's editor was open before, and the size and scale it had when it closed.

@@ -46,8 +46,7 @@ constexpr size_t kMaxTextBytes = 64;
 } // namespace
 
 IPrompt::IPrompt(IGraphics& g, IControl& control, const IRECT& bounds, int valIdx)
-    : mControl(control), mValIdx(valIdx), mBounds(bounds), mDrawRECT(bounds),
-      mKind(EKind::TextEntry)
+    : mControl(control), mValIdx(valIdx), mBounds(bounds), mDrawRECT(bounds), mKind(EKind::TextEntry)
 {
   // The first font the editor loaded draws the prompt.
   std::strncpy(mFont, g.GetDefaultFontID(), sizeof(mFont) - 1);
@@ -155,12 +154,14 @@ IPrompt::EResult IPrompt::OnKeyDown(const IKeyPress& key)
     {
       mText.clear();
       mCaret = 0;
+      mEdited = true;
     }
     else if (mCaret > 0)
     {
       const int n = PrevCharLength(mText, mCaret);
       mText.erase(static_cast<size_t>(mCaret - n), static_cast<size_t>(n));
       mCaret -= n;
+      mEdited = true;
     }
     break;
   case kVK_DELETE:
@@ -168,10 +169,12 @@ IPrompt::EResult IPrompt::OnKeyDown(const IKeyPress& key)
     {
       mText.clear();
       mCaret = 0;
+      mEdited = true;
     }
     else if (mCaret < size)
     {
       mText.erase(static_cast<size_t>(mCaret), static_cast<size_t>(NextCharLength(mText, mCaret)));
+      mEdited = true;
     }
     break;
   case kVK_LEFT:
@@ -199,6 +202,7 @@ IPrompt::EResult IPrompt::OnKeyDown(const IKeyPress& key)
     if (mText.size() + len > kMaxTextBytes) return EResult::None;
     mText.insert(static_cast<size_t>(mCaret), key.utf8, len);
     mCaret += static_cast<int>(len);
+    mEdited = true;
     break;
   }
   }
@@ -216,6 +220,8 @@ bool IPrompt::GetCommitValue(double& normalized) const
     normalized = param->ToNormalized(mItems[static_cast<size_t>(mChosen)].value);
     return true;
   }
+  // The text shown at opening is the value rounded for display; confirming it unedited keeps the value.
+  if (!mEdited) return false;
   double value = 0.0;
   if (!param->StringToValue(mText.c_str(), value)) return false;
   normalized = param->ToNormalized(value);

@@ -3,7 +3,7 @@
 // The value prompt that a control opens for its parameter (IControl::PromptUserInput), drawn inside the
 // editor over every control: a menu of the parameter's display texts, or a one-line text field whose text
 // goes through the parameter's text-to-value. A choice or Enter commits; Escape or a press outside cancels;
-// text that is no valid value changes nothing.
+// text that is no valid value, or the text shown at opening confirmed unedited, changes nothing.
 
 #include <string>
 #include <vector>
@@ -58,7 +58,7 @@ public:
   // True when the highlighted item changed.
   bool OnMouseOver(float x, float y);
   EResult OnKeyDown(const IKeyPress& key);
-  // The normalised value to send; false when the text is no valid value.
+  // The normalised value to send; false when the text is no valid value or was not edited.
   bool GetCommitValue(double& normalized) const;
 
   void Draw(IGraphics& g) const;
@@ -87,6 +87,7 @@ private:
   std::string mText;
   int mCaret = 0;
   bool mAllSelected = true;
+  bool mEdited = false;
   char mFont[64] = "";
 };
 } // namespace igraphics

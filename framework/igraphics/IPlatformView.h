@@ -26,6 +26,9 @@ public:
   virtual void SetVisible(bool visible) = 0;
   // The window's size in physical pixels.
   virtual void SetPixelSize(int width, int height) = 0;
+  // The host changed the screen scale (the editor already holds the new one): a drag that runs goes on
+  // from where it is instead of jumping.
+  virtual void OnScreenScaleChanged() = 0;
   // Copies these areas (physical pixels) of the editor's back buffer to the window.
   virtual void Present(cairo_surface_t* backBuffer, const IRECTList& pixelRects) = 0;
   virtual void SetCursor(ECursor cursor) = 0;

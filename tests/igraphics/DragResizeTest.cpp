@@ -2,6 +2,8 @@
 // drag-resize steps, the Shift record and a scale a control hands over at its mouse-up.
 #include "EditorTestSupport.h"
 
+#include "igraphics/IScaleResizeReference.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,6 +169,52 @@ TEST_F(DragResize, APendingScaleIsAppliedAtAnyMouseUpAndClampedButNotWhenItIsNoP
       EXPECT_TRUE(std::isnan(g.mPendingDrawScale));
     else
       EXPECT_EQ(g.mPendingDrawScale, c.expectedLeft);
+  }
+}
+
+TEST_F(DragResize, APointerBackAtItsPressPointOnTheScreenGivesBackTheStartScale)
+{
+  IScaleResizeReference ref;
+  g.OnMouseDown({Point(190, 90)});
+  ref.Start(190, 90, 1.f, 190.f, 90.f, g.GetDrawScale());
+  float x = 0.f;
+  float y = 0.f;
+  for (auto [rx, ry] : {std::make_pair(260, 130), std::make_pair(300, 150), std::make_pair(190, 90)})
+  {
+    ref.PositionAt(rx, ry, g.GetScreenScale(), g.GetDrawScale(), x, y);
+    g.OnMouseDrag({Move(x, y, 0, 0)});
+  }
+  EXPECT_NEAR(g.GetDrawScale(), 1.f, 1e-6);
+}
+
+TEST_F(DragResize, AHostRescaleDuringTheDragGoesOnFromTheScaleReached)
+{
+  // A drag from the press at (190, 90) to 1.2, then the host's screen scale changes, then the pointer
+  // moves two more physical pixels: the scale grows by that many points over the press position.
+  struct Case
+  {
+    float newScreenScale;
+    float expected;
+  } cases[] = {{2.f, 1.2f + 1.f / 190.f}, {1.f, 1.2f + 2.f / 190.f}, {0.5f, 1.2f + 4.f / 190.f}};
+  for (const Case& c : cases)
+  {
+    g.Resize(200, 100, 1.f);
+    g.SetScreenScale(1.f);
+    IScaleResizeReference ref;
+    g.OnMouseDown({Point(190, 90)});
+    ref.Start(190, 90, g.GetScreenScale(), 190.f, 90.f, g.GetDrawScale());
+    float x = 0.f;
+    float y = 0.f;
+    ref.PositionAt(228, 108, g.GetScreenScale(), g.GetDrawScale(), x, y);
+    g.OnMouseDrag({Move(x, y, 0, 0)});
+    ASSERT_FLOAT_EQ(g.GetDrawScale(), 1.2f);
+
+    g.SetScreenScale(c.newScreenScale);
+    ref.Rebase(228, 108, g.GetScreenScale(), g.GetDrawScale());
+    ref.PositionAt(230, 110, g.GetScreenScale(), g.GetDrawScale(), x, y);
+    g.OnMouseDrag({Move(x, y, 0, 0)});
+    EXPECT_NEAR(g.GetDrawScale(), c.expected, 1e-5) << c.newScreenScale;
+    g.OnMouseUp({Point(x, y)});
   }
 }
 

@@ -156,6 +156,36 @@ TEST_F(Prompt, AnOutOfRangeValueIsClampedByTheParameter)
   EXPECT_DOUBLE_EQ(dlg.GetParam(kFrequency)->Value(), 18000.0);
 }
 
+TEST_F(Prompt, ReturnOnTheTextAsShownKeepsTheValueAndAnEditedTextIsTaken)
+{
+  // 1234.4 Hz is shown rounded, "1234": confirming that text unedited must not round the value.
+  struct Case
+  {
+    std::vector<IKeyPress> keys;
+    double expected;
+  } cases[] = {
+      {{}, 1234.4},
+      {{Key(kVK_LEFT), Key(kVK_HOME), Key(kVK_RIGHT), Key(kVK_END)}, 1234.4},
+      {{Text("\x01")}, 1234.4},
+      {{Key(kVK_END), Key(kVK_BACK), Text("4")}, 1234.0},
+      {{Text("2"), Text("5")}, 25.0},
+  };
+  for (const Case& c : cases)
+  {
+    dlg.GetParam(kFrequency)->Set(1234.4);
+    freq->SetValueFromDelegate(dlg.GetParam(kFrequency)->GetNormalized());
+    dlg.calls.clear();
+    freq->PromptUserInput(IRECT(60, 20, 100, 36), 0);
+    ASSERT_EQ(g.GetPrompt()->GetText(), "1234");
+    for (const IKeyPress& k : c.keys)
+      g.OnKeyDown(k);
+    g.OnKeyDown(Key(kVK_RETURN));
+    EXPECT_FALSE(g.IsPromptOpen());
+    EXPECT_DOUBLE_EQ(dlg.GetParam(kFrequency)->Value(), c.expected) << c.keys.size();
+    EXPECT_EQ(dlg.calls.empty(), c.expected == 1234.4) << "no value sent for the text as shown";
+  }
+}
+
 TEST_F(Prompt, NoPromptWhenItIsDisabledOrNoParameterIsBound)
 {
   list->DisablePrompt(true);

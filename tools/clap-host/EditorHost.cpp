@@ -129,6 +129,14 @@ bool EditorHost::Show()
   return true;
 }
 
+bool EditorHost::SetScale(double scale)
+{
+  if (!mCreated || !mGui->set_scale(mInstance.Plugin(), scale)) return false;
+  if (const auto size = EditorSize()) ResizeHostWindow(size->first, size->second);
+  Pump(kSettleMs);
+  return true;
+}
+
 void EditorHost::Close()
 {
   if (!mCreated) return;

@@ -46,6 +46,9 @@ public:
   bool Open(const EditorOptions& options = {});
   bool Hide();
   bool Show();
+  // set_scale while the editor is open, as a host does when its screen's scale changes: the host window
+  // then takes the size get_size answers. False when the plug-in refuses.
+  bool SetScale(double scale);
   // gui.destroy (the host window stays).
   void Close();
   bool IsOpen() const { return mCreated; }

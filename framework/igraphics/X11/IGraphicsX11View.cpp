@@ -495,9 +495,23 @@ IMouseInfo X11View::MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t bu
   info.x = static_cast<float>(x) / scale;
   info.y = static_cast<float>(y) / scale;
   info.ms = ModsFromState(state, button);
-  mPrevX = info.x;
-  mPrevY = info.y;
+  mPrevPixelX = x;
+  mPrevPixelY = y;
   return info;
+}
+
+void X11View::OnScreenScaleChanged()
+{
+  if (mScaleResize.active && mGraphics.GetResizingInProcess())
+    mScaleResize.Rebase(mLastRootX, mLastRootY, mGraphics.GetScreenScale(), mGraphics.GetDrawScale());
+}
+
+void X11View::EndLostDrag(bool windowGone)
+{
+  mButtonsDown = 0;
+  mMouseOutDuringDrag = false;
+  mScaleResize.active = false;
+  mGraphics.EndLostDrag(windowGone);
 }
 
 void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
@@ -569,8 +583,16 @@ void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
     {
       mWindowAlive = false;
       mHasFocus = false;
+      EndLostDrag(true);
       mWindowLost = true;
     }
+    break;
+  }
+  case XCB_UNMAP_NOTIFY:
+  {
+    // Out of sight the window keeps no pointer grab; the release goes elsewhere.
+    const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+    if (e->window == mWindow) EndLostDrag(false);
     break;
   }
   default:
@@ -594,6 +616,8 @@ void X11View::OnButtonPress(const xcb_button_press_event_t& e)
   }
   if (e.detail > 3) return;
   mButtonsDown |= 1u << e.detail;
+  mLastRootX = e.root_x;
+  mLastRootY = e.root_y;
   const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, e.detail);
 
   if (e.detail == 1)
@@ -618,15 +642,8 @@ void X11View::OnButtonPress(const xcb_button_press_event_t& e)
 
   mGraphics.OnMouseDown({info});
   if (e.detail == 1 && mGraphics.GetResizingInProcess())
-  {
-    const double screenScale = mGraphics.GetScreenScale();
-    mScaleResizeDrag = true;
-    mScaleResizeScreenStartX = e.root_x / screenScale;
-    mScaleResizeScreenStartY = e.root_y / screenScale;
-    mScaleResizeLocalStartX = info.x;
-    mScaleResizeLocalStartY = info.y;
-    mScaleResizeStartDrawScale = mGraphics.GetDrawScale();
-  }
+    mScaleResize.Start(e.root_x, e.root_y, mGraphics.GetScreenScale(), info.x, info.y,
+                       mGraphics.GetDrawScale());
 }
 
 void X11View::OnButtonRelease(const xcb_button_release_event_t& e)
@@ -634,9 +651,11 @@ void X11View::OnButtonRelease(const xcb_button_release_event_t& e)
   if (e.event != mWindow || e.detail < 1 || e.detail > 3) return;
   mLastEventTime = e.time;
   mButtonsDown &= ~(1u << e.detail);
+  mLastRootX = e.root_x;
+  mLastRootY = e.root_y;
   const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, e.detail);
   mGraphics.OnMouseUp({info});
-  if (e.detail == 1) mScaleResizeDrag = false;
+  if (e.detail == 1) mScaleResize.active = false;
   if (mMouseOutDuringDrag && mButtonsDown == 0)
   {
     mMouseOutDuringDrag = false;
@@ -650,6 +669,8 @@ void X11View::OnMotion(const xcb_motion_notify_event_t& e)
 {
   if (e.event != mWindow) return;
   mLastEventTime = e.time;
+  mLastRootX = e.root_x;
+  mLastRootY = e.root_y;
   if ((e.state & kButtonMasks) == 0 || mButtonsDown == 0)
   {
     const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, 0);
@@ -657,18 +678,16 @@ void X11View::OnMotion(const xcb_motion_notify_event_t& e)
     return;
   }
 
-  const float prevX = mPrevX;
-  const float prevY = mPrevY;
+  // The previous position with the scale in force now: a host rescale since then moves no value.
+  const float scale = mGraphics.GetTotalScale();
+  const float prevX = static_cast<float>(mPrevPixelX) / scale;
+  const float prevY = static_cast<float>(mPrevPixelY) / scale;
   IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, 0);
-  if (mScaleResizeDrag && mGraphics.GetResizingInProcess() && (e.state & XCB_BUTTON_MASK_1))
+  if (mScaleResize.active && mGraphics.GetResizingInProcess() && (e.state & XCB_BUTTON_MASK_1))
   {
-    // From the pointer's movement on the screen since the press (X's y axis points down, as the editor's).
-    const double screenScale = mGraphics.GetScreenScale();
-    const float dx = static_cast<float>(e.root_x / screenScale - mScaleResizeScreenStartX);
-    const float dy = static_cast<float>(e.root_y / screenScale - mScaleResizeScreenStartY);
-    const float d = mGraphics.GetDrawScale();
-    info.x = (mScaleResizeStartDrawScale * mScaleResizeLocalStartX + dx) / d;
-    info.y = (mScaleResizeStartDrawScale * mScaleResizeLocalStartY + dy) / d;
+    // From the pointer's movement on the screen (X's y axis points down, as the editor's).
+    mScaleResize.PositionAt(e.root_x, e.root_y, mGraphics.GetScreenScale(), mGraphics.GetDrawScale(), info.x,
+                            info.y);
   }
   info.dX = info.x - prevX;
   info.dY = info.y - prevY;

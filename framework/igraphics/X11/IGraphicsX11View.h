@@ -11,6 +11,7 @@
 #include <string>
 
 #include "igraphics/IPlatformView.h"
+#include "igraphics/IScaleResizeReference.h"
 #include "igraphics/X11/IGraphicsX11Keyboard.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -36,6 +37,7 @@ public:
   bool Attach(uintptr_t parentWindow) override;
   void SetVisible(bool visible) override;
   void SetPixelSize(int width, int height) override;
+  void OnScreenScaleChanged() override;
   void Present(cairo_surface_t* backBuffer, const IRECTList& pixelRects) override;
   void SetCursor(ECursor cursor) override;
   void HideCursor(bool hide) override;
@@ -69,6 +71,8 @@ private:
   void OnButtonPress(const xcb_button_press_event_t& e);
   void OnButtonRelease(const xcb_button_release_event_t& e);
   void OnMotion(const xcb_motion_notify_event_t& e);
+  // The window went away or out of sight: a press held now gets no release.
+  void EndLostDrag(bool windowGone);
   void OnKeyPress(const xcb_key_press_event_t& e);
   IMouseInfo MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t button);
 
@@ -108,9 +112,12 @@ private:
   xcb_window_t mPreviousFocus = XCB_WINDOW_NONE;
   xcb_timestamp_t mLastEventTime = XCB_CURRENT_TIME;
 
-  // Pointer: the previous position in editor units, the held buttons and a pending pointer-out.
-  float mPrevX = 0.f;
-  float mPrevY = 0.f;
+  // Pointer: the previous position in window pixels (in editor units only at the next event, with the
+  // scale in force then), the last position on the screen, the held buttons and a pending pointer-out.
+  int mPrevPixelX = 0;
+  int mPrevPixelY = 0;
+  int mLastRootX = 0;
+  int mLastRootY = 0;
   uint32_t mButtonsDown = 0;
   bool mMouseOutDuringDrag = false;
   // Double clicks: the last left press.
@@ -119,15 +126,8 @@ private:
   int mLastPressY = 0;
   int mClickCount = 0;
 
-  // A left press that started a drag-resize: its position on the screen (points), in editor units, and
-  // the draw scale then. The drags that follow take their position from the pointer's screen movement,
-  // since the resize keeps moving the window under it.
-  bool mScaleResizeDrag = false;
-  double mScaleResizeScreenStartX = 0.0;
-  double mScaleResizeScreenStartY = 0.0;
-  float mScaleResizeLocalStartX = 0.f;
-  float mScaleResizeLocalStartY = 0.f;
-  float mScaleResizeStartDrawScale = 1.f;
+  // A left press that started a drag-resize, whose drags follow the pointer's movement on the screen.
+  IScaleResizeReference mScaleResize;
 };
 } // namespace igraphics
 } // namespace iplug

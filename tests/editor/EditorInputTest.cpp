@@ -1,0 +1,252 @@
+// The editor under real pointer input while the host does its own things: values the host or MIDI sends
+// during a drag, drags cut short by a closing, hidden or vanished window, a host rescale in the middle of a
+// drag, and a prompt confirmed without an edit.
+#include "EditorWindowFixture.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace editor_e2e
+{
+namespace
+{
+inline constexpr clap_id kResonance = 3;
+
+class EditorInput : public EditorWindow
+{
+protected:
+  // One block of silence with these events from the host.
+  void ProcessWith(const std::function<void(qfhost::InputEventList&)>& addEvents)
+  {
+    qfhost::AudioPortBuffer in(2, 64, qfhost::SampleSize::k32);
+    qfhost::AudioPortBuffer out(2, 64, qfhost::SampleSize::k32);
+    qfhost::InputEventList events;
+    addEvents(events);
+    mInstance->Process(64, in, out, &events);
+  }
+
+  fs::path PrefsFile() const
+  {
+    return mRoot /
+           "home/Library/Application Support/Kestwinde Audio/Preferences/QuorvexFilter-display-scale.txt";
+  }
+
+  std::string SavedScale() const
+  {
+    std::ifstream in(PrefsFile());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Largest channel difference between the host window and the editor drawn offscreen with this cutoff.
+  int DifferenceFromRendering(const std::string& cutoffText)
+  {
+    cairo_surface_t* shot = mHost->Screenshot();
+    std::string error;
+    qfrender::EditorPicture picture;
+    picture.params = {{"cutoff frequency", cutoffText}};
+    cairo_surface_t* expected = qfrender::RenderEditor(picture, error);
+    EXPECT_NE(expected, nullptr) << error;
+    const int difference = shot && expected ? MaxChannelDifference(shot, expected, 274, 350) : 255;
+    if (shot) cairo_surface_destroy(shot);
+    if (expected) cairo_surface_destroy(expected);
+    return difference;
+  }
+
+  std::vector<std::pair<uint32_t, uint32_t>> ResizeRequests()
+  {
+    return mInstance->Host().Calls().guiResizeRequests;
+  }
+};
+
+TEST_F(EditorInput, AValueTheHostOrMidiSendsDuringAKnobDragIsShownAfterTheRelease)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(qfhost::InputEventList&)> send;
+    double expected;
+  } cases[] = {
+      {"automation", [](qfhost::InputEventList& e) { e.AddParamValue(0, kCutoff, 0.2); }, 0.2},
+      {"cc-74", [](qfhost::InputEventList& e) { e.AddMidi(0, 0, 0xB3, 74, 0); }, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    mHost.reset();
+    mInstance.reset();
+    OpenEditor();
+    // The knob held after a drag down from 18000 Hz.
+    mHost->MoveTo(151, 267);
+    mHost->Press();
+    mHost->MoveTo(151, 290);
+    mHost->MoveTo(151, 310);
+    Flush();
+    ProcessWith(c.send);
+    mHost->Pump(100);
+    mHost->Release();
+    mHost->Pump(100);
+
+    EXPECT_NEAR(*mInstance->ParamValue(kCutoff), c.expected, 1e-9) << c.what;
+    const std::string shown = Text(kCutoff);
+    mHost->SaveScreenshot(ScreenshotDir() + "/editor-input-after-" + std::string(c.what) + ".png");
+    EXPECT_LE(DifferenceFromRendering(shown.substr(0, shown.find(' '))), 2)
+        << c.what << ": the knob shows " << shown;
+  }
+}
+
+TEST_F(EditorInput, ADragResizeCutShortEndsOnTheSnappedScaleWhichIsSavedAndReopened)
+{
+  // The drag reaches 1.2647 (347 x 443); its release would snap it to 1.25 (343 x 438).
+  enum class Cut
+  {
+    Hide,
+    Destroy,
+    HostWindowDestroyed,
+    EditorWindowUnmapped
+  };
+  struct Case
+  {
+    const char* what;
+    Cut cut;
+    bool hostAsked; // for the snapped size; a window that is going is not resized
+  } cases[] = {{"hide", Cut::Hide, false},
+               {"destroy", Cut::Destroy, false},
+               {"host window destroyed", Cut::HostWindowDestroyed, false},
+               {"editor window unmapped", Cut::EditorWindowUnmapped, true}};
+  for (const Case& c : cases)
+  {
+    mHost.reset();
+    mInstance.reset();
+    fs::remove(PrefsFile());
+    OpenEditor();
+    mHost->MoveTo(262, 340);
+    mHost->Press();
+    for (int i = 1; i <= 5; ++i)
+      mHost->MoveTo(262 + 70 * i / 5, 340 + 90 * i / 5);
+    ASSERT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(347), uint32_t(443))) << c.what;
+    const size_t requests = ResizeRequests().size();
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    switch (c.cut)
+    {
+    case Cut::Hide:
+      ASSERT_TRUE(mHost->Hide());
+      break;
+    case Cut::Destroy:
+      mHost->Close();
+      break;
+    case Cut::HostWindowDestroyed:
+      xcb_destroy_window(other, mHost->HostWindow());
+      break;
+    case Cut::EditorWindowUnmapped:
+      xcb_unmap_window(other, mHost->EditorWindow());
+      break;
+    }
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    xcb_disconnect(other);
+    mHost->Pump(100);
+    mHost->Release();
+
+    if (c.cut == Cut::HostWindowDestroyed || c.cut == Cut::EditorWindowUnmapped)
+    {
+      EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(343), uint32_t(438))) << c.what;
+    }
+    const auto after = ResizeRequests();
+    if (c.hostAsked)
+    {
+      ASSERT_EQ(after.size(), requests + 1) << c.what;
+      EXPECT_EQ(after.back(), std::make_pair(uint32_t(343), uint32_t(438))) << c.what;
+    }
+    else
+    {
+      EXPECT_EQ(after.size(), requests) << c.what << ": no request into a window that is going away";
+    }
+
+    mHost->Close();
+    EXPECT_EQ(SavedScale(), "1.2500\n") << c.what;
+    mHost.reset();
+    mInstance = std::make_unique<ClapInstance>(mLibrary);
+    mHost = std::make_unique<EditorHost>(*mInstance);
+    ASSERT_TRUE(mHost->Open());
+    EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(343), uint32_t(438))) << c.what;
+  }
+}
+
+TEST_F(EditorInput, AKnobDraggedDownKeepsGoingDownAcrossAHostRescale)
+{
+  OpenEditor();
+  mHost->MoveTo(151, 267);
+  mHost->Press();
+  double last = *mInstance->ParamValue(kCutoff);
+  for (int y = 280; y <= 400; y += 20)
+  {
+    if (y == 340)
+    {
+      ASSERT_TRUE(mHost->SetScale(2.0));
+    }
+    mHost->MoveTo(151, y);
+    const double now = *mInstance->ParamValue(kCutoff);
+    EXPECT_LT(now, last) << "at " << y;
+    last = now;
+  }
+  mHost->Release();
+  EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(548), uint32_t(700)));
+  const std::vector<std::string> events = Flush();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.front(), "begin 2");
+  EXPECT_EQ(events.back(), "end 2");
+}
+
+TEST_F(EditorInput, ACornerDragGoesOnFromTheScaleReachedAcrossAHostRescale)
+{
+  OpenEditor();
+  mHost->MoveTo(263, 341);
+  mHost->Press();
+  // +124 and +161 pixels: 1.4715 across, 1.4721 down, the smaller wins.
+  for (int i = 1; i <= 4; ++i)
+    mHost->MoveTo(263 + 124 * i / 4, 341 + 161 * i / 4);
+  ASSERT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(403), uint32_t(515)));
+  ASSERT_TRUE(mHost->SetScale(2.0));
+  EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(806), uint32_t(1030)));
+  // Two pixels are one point at host scale 2: the scale grows by a point over the press position.
+  mHost->MoveTo(387 + 2, 502 + 2);
+  const auto dragged = mHost->EditorSize();
+  EXPECT_GE(dragged->first, 806u);
+  EXPECT_LE(dragged->first, 810u);
+  mHost->Release();
+  mHost->Pump(100);
+  EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(822), uint32_t(1050))) << "1.5 at host scale 2";
+  EXPECT_EQ(mHost->HostWindowSize(), std::make_pair(822, 1050));
+  EXPECT_EQ(mHost->EditorWindowSize(), std::make_pair(822, 1050));
+}
+
+TEST_F(EditorInput, ReturnOnAPromptWhoseTextWasNotEditedKeepsTheValue)
+{
+  struct Case
+  {
+    clap_id param;
+    double value;
+    int x, y; // the knob's centre
+  } cases[] = {{kResonance, 0.6123, 222, 267}, {kCutoff, 0.7777, 151, 267}};
+  for (const Case& c : cases)
+  {
+    mHost.reset();
+    mInstance.reset();
+    OpenEditor();
+    ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, c.value); });
+    mHost->Pump(60);
+    mHost->KeyDown("Shift_L");
+    mHost->Click(c.x, c.y);
+    mHost->KeyUp("Shift_L");
+    Flush();
+    mHost->TapKey("Return");
+    mHost->Pump(60);
+    const std::vector<std::string> events = Flush();
+    EXPECT_TRUE(std::find(events.begin(), events.end(), "value " + std::to_string(c.param)) == events.end())
+        << c.param;
+    EXPECT_NEAR(*mInstance->ParamValue(c.param), c.value, 1e-12) << c.param;
+  }
+}
+} // namespace
+} // namespace editor_e2e
