@@ -112,9 +112,16 @@ bool EditorHost::Open(const EditorOptions& options)
   window.x11 = mWindow;
   if (!mGui->set_parent(mInstance.Plugin(), &window)) return false;
   if (options.callShow && !mGui->show(mInstance.Plugin())) return false;
-  // The first frame: the editor draws at its next event or frame tick.
-  Pump(150);
+  WaitForFirstFrame();
   return true;
+}
+
+void EditorHost::WaitForFirstFrame()
+{
+  // The editor draws at its next event or frame tick, which only this loop gives it: counting from now
+  // misses no frame. A loaded machine may take a while to draw a large editor.
+  if (CountFrames()) PumpUntil([this] { return !mFrameTimes.empty(); }, 5000);
+  Pump(100);
 }
 
 bool EditorHost::Hide()
@@ -125,7 +132,7 @@ bool EditorHost::Hide()
 bool EditorHost::Show()
 {
   if (!mCreated || !mGui->show(mInstance.Plugin())) return false;
-  Pump(150);
+  WaitForFirstFrame();
   return true;
 }
 

@@ -104,6 +104,9 @@ public:
 
 private:
   void MakeWindow(int width, int height);
+  // Runs the loop until the editor has drawn its first frame (DAMAGE reports on its window), and a little
+  // more so that the whole frame has reached the server.
+  void WaitForFirstFrame();
   void ResizeHostWindow(uint32_t width, uint32_t height);
   void Sync();
   void FakeInput(uint8_t type, uint8_t detail, int16_t rootX = 0, int16_t rootY = 0);
