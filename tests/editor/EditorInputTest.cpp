@@ -39,21 +39,6 @@ protected:
     return text.str();
   }
 
-  // Largest channel difference between the host window and the editor drawn offscreen with this cutoff.
-  int DifferenceFromRendering(const std::string& cutoffText)
-  {
-    cairo_surface_t* shot = mHost->Screenshot();
-    std::string error;
-    qfrender::EditorPicture picture;
-    picture.params = {{"cutoff frequency", cutoffText}};
-    cairo_surface_t* expected = qfrender::RenderEditor(picture, error);
-    EXPECT_NE(expected, nullptr) << error;
-    const int difference = shot && expected ? MaxChannelDifference(shot, expected, 274, 350) : 255;
-    if (shot) cairo_surface_destroy(shot);
-    if (expected) cairo_surface_destroy(expected);
-    return difference;
-  }
-
   std::vector<std::pair<uint32_t, uint32_t>> ResizeRequests()
   {
     return mInstance->Host().Calls().guiResizeRequests;
@@ -88,10 +73,10 @@ TEST_F(EditorInput, AValueTheHostOrMidiSendsDuringAKnobDragIsShownAfterTheReleas
     mHost->Pump(100);
 
     EXPECT_NEAR(*mInstance->ParamValue(kCutoff), c.expected, 1e-9) << c.what;
-    const std::string shown = Text(kCutoff);
-    mHost->SaveScreenshot(ScreenshotDir() + "/editor-input-after-" + std::string(c.what) + ".png");
-    EXPECT_LE(DifferenceFromRendering(shown.substr(0, shown.find(' '))), 2)
-        << c.what << ": the knob shows " << shown;
+    qfrender::EditorPicture knob;
+    knob.params = {{"cutoff frequency", Text(kCutoff)}};
+    EXPECT_TRUE(Shows(knob, "editor-input-after-" + std::string(c.what) + ".png"))
+        << c.what << ": the knob shows " << Text(kCutoff);
   }
 }
 

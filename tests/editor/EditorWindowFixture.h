@@ -41,6 +41,25 @@ inline std::string ScreenshotDir()
   return dir.string();
 }
 
+// Largest difference of one colour channel between two pictures of the same size.
+inline int MaxChannelDifference(cairo_surface_t* a, cairo_surface_t* b, int w, int h)
+{
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  int worst = 0;
+  for (int y = 0; y < h; ++y)
+  {
+    const auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) +
+                                                       y * cairo_image_surface_get_stride(a));
+    const auto* rb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) +
+                                                       y * cairo_image_surface_get_stride(b));
+    for (int x = 0; x < w; ++x)
+      for (int shift = 0; shift < 24; shift += 8)
+        worst = std::max(worst, std::abs(int((ra[x] >> shift) & 0xFF) - int((rb[x] >> shift) & 0xFF)));
+  }
+  return worst;
+}
+
 // A HOME, a PATH with a fake desktop opener, and the plug-in loaded from the build (or a copy).
 class EditorWindow : public ::testing::Test
 {
@@ -143,28 +162,38 @@ protected:
     return energy;
   }
 
+  // How far the editor on screen is from the offscreen picture (largest channel difference).
+  int DistanceFrom(cairo_surface_t* expected, const std::string& screenshotName)
+  {
+    cairo_surface_t* shot = mHost->Screenshot();
+    cairo_surface_write_to_png(shot, (ScreenshotDir() + "/" + screenshotName).c_str());
+    const int distance = MaxChannelDifference(shot, expected, 274, 350);
+    cairo_surface_destroy(shot);
+    return distance;
+  }
+
+  // Runs the host's loop until the editor on screen is (or, with near false, is far from) the picture.
+  bool Shows(const qfrender::EditorPicture& picture, const std::string& screenshotName, bool near = true)
+  {
+    std::string error;
+    cairo_surface_t* expected = qfrender::RenderEditor(picture, error);
+    EXPECT_NE(expected, nullptr) << error;
+    if (!expected) return false;
+    const bool shown = mHost->PumpUntil(
+        [&]
+        {
+          const int distance = DistanceFrom(expected, screenshotName);
+          return near ? distance <= 2 : distance > 40;
+        },
+        5000);
+    cairo_surface_destroy(expected);
+    return shown;
+  }
+
   fs::path mRoot;
   std::shared_ptr<ClapLibrary> mLibrary;
   std::unique_ptr<ClapInstance> mInstance;
   std::unique_ptr<EditorHost> mHost;
 };
 
-// Largest difference of one colour channel between two pictures of the same size.
-inline int MaxChannelDifference(cairo_surface_t* a, cairo_surface_t* b, int w, int h)
-{
-  cairo_surface_flush(a);
-  cairo_surface_flush(b);
-  int worst = 0;
-  for (int y = 0; y < h; ++y)
-  {
-    const auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) +
-                                                       y * cairo_image_surface_get_stride(a));
-    const auto* rb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) +
-                                                       y * cairo_image_surface_get_stride(b));
-    for (int x = 0; x < w; ++x)
-      for (int shift = 0; shift < 24; shift += 8)
-        worst = std::max(worst, std::abs(int((ra[x] >> shift) & 0xFF) - int((rb[x] >> shift) & 0xFF)));
-  }
-  return worst;
-}
 } // namespace editor_e2e

@@ -51,34 +51,6 @@ protected:
     }
   }
 
-  // How far the editor on screen is from the offscreen picture (largest channel difference).
-  int DistanceFrom(cairo_surface_t* expected, const std::string& screenshotName)
-  {
-    cairo_surface_t* shot = mHost->Screenshot();
-    cairo_surface_write_to_png(shot, (ScreenshotDir() + "/" + screenshotName).c_str());
-    const int distance = MaxChannelDifference(shot, expected, 274, 350);
-    cairo_surface_destroy(shot);
-    return distance;
-  }
-
-  // Runs the host's loop until the editor on screen is (or, with near false, is far from) the picture.
-  bool Shows(const qfrender::EditorPicture& picture, const std::string& screenshotName, bool near = true)
-  {
-    std::string error;
-    cairo_surface_t* expected = qfrender::RenderEditor(picture, error);
-    EXPECT_NE(expected, nullptr) << error;
-    if (!expected) return false;
-    const bool shown = mHost->PumpUntil(
-        [&]
-        {
-          const int distance = DistanceFrom(expected, screenshotName);
-          return near ? distance <= 2 : distance > 40;
-        },
-        5000);
-    cairo_surface_destroy(expected);
-    return shown;
-  }
-
   // The editor follows a host parameter change (a block's event) and the needle follows a playing signal.
   void ExpectTheEditorFollowsTheHost(const std::string& name)
   {

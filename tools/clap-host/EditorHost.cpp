@@ -332,6 +332,13 @@ void EditorHost::MoveTo(int x, int y)
   Pump(kSettleMs);
 }
 
+void EditorHost::MoveBriefly(int x, int y)
+{
+  const auto [rx, ry] = RootPosition(x, y);
+  FakeInput(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(rx), static_cast<int16_t>(ry));
+  Pump(1);
+}
+
 void EditorHost::Press(int button)
 {
   FakeInput(XCB_BUTTON_PRESS, static_cast<uint8_t>(button));

@@ -76,6 +76,9 @@ public:
   // Input through XTest, at positions in the host window's pixels; each runs the loop a little after, so
   // that the plug-in has handled it.
   void MoveTo(int x, int y);
+  // As MoveTo, but the loop runs only until the plug-in has had the chance to take the move: for long runs
+  // of moves that the plug-in handles one by one.
+  void MoveBriefly(int x, int y);
   void Press(int button = 1);
   void Release(int button = 1);
   void Click(int x, int y, int button = 1);
