@@ -26,11 +26,9 @@ struct IScaleResizeReference
   void Start(int rootX, int rootY, float screenScale, float localX, float localY, float drawScale)
   {
     active = true;
-    screenStartX = rootX / static_cast<double>(screenScale);
-    screenStartY = rootY / static_cast<double>(screenScale);
     localStartX = localX;
     localStartY = localY;
-    startDrawScale = drawScale;
+    Rebase(rootX, rootY, screenScale, drawScale);
   }
 
   // The new start is the pointer's position at the new screen scale, with the draw scale in force; the

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,22 @@ inline std::string ScreenshotDir()
   const fs::path dir = fs::path(QF_TEST_OUTPUT_DIR) / "editor-screenshots";
   fs::create_directories(dir);
   return dir.string();
+}
+
+// What each open file descriptor of this process refers to.
+inline std::vector<std::string> OpenDescriptors()
+{
+  std::vector<std::string> targets;
+  DIR* d = ::opendir("/proc/self/fd");
+  while (dirent* e = ::readdir(d))
+  {
+    if (e->d_name[0] == '.') continue;
+    char target[PATH_MAX] = {};
+    const std::string link = std::string("/proc/self/fd/") + e->d_name;
+    if (::readlink(link.c_str(), target, sizeof(target) - 1) > 0) targets.push_back(target);
+  }
+  ::closedir(d);
+  return targets;
 }
 
 // Largest difference of one colour channel between two pictures of the same size.

@@ -7,16 +7,6 @@ namespace editor_e2e
 {
 namespace
 {
-int OpenFileDescriptors()
-{
-  int n = 0;
-  DIR* d = ::opendir("/proc/self/fd");
-  while (::readdir(d))
-    ++n;
-  ::closedir(d);
-  return n;
-}
-
 // Runs what another X client does to the editor's window, and waits until the server has done it.
 void FromOutside(const std::function<void(xcb_connection_t*)>& act)
 {
@@ -42,7 +32,7 @@ TEST_F(EditorWindow, AWindowLostFromOutsideIsReportedOnceAndANewEditorWorks)
     SCOPED_TRACE(c.what);
     Load();
     const qfhost::HostContext& host = mInstance->Host();
-    const int fds = OpenFileDescriptors();
+    const size_t fds = OpenDescriptors().size();
     ASSERT_TRUE(mHost->Open());
     // The instance's own timer runs from here until the instance goes; the editor adds none.
     const size_t timers = host.Timers().size();
@@ -62,7 +52,7 @@ TEST_F(EditorWindow, AWindowLostFromOutsideIsReportedOnceAndANewEditorWorks)
     // The host acknowledges with destroy, then opens a new editor in the same window.
     mHost->Close();
     EXPECT_EQ(host.Timers().size(), timers);
-    EXPECT_EQ(OpenFileDescriptors(), fds) << "the lost editor's connection is closed";
+    EXPECT_EQ(OpenDescriptors().size(), fds) << "the lost editor's connection is closed";
     ASSERT_TRUE(mHost->Open());
     EXPECT_NE(mHost->EditorWindow(), XCB_WINDOW_NONE);
     mHost->Click(57, 111);

@@ -308,15 +308,6 @@ TEST_F(EditorWindow, TheHostDestroyingItsWindowFirstDoesNotTakeTheHostDown)
 TEST_F(EditorWindow, TwoHundredOpeningsLeaveNoFileDescriptorsTimersOrMemoryBehind)
 {
   Load();
-  auto openFds = []
-  {
-    int n = 0;
-    DIR* d = ::opendir("/proc/self/fd");
-    while (::readdir(d))
-      ++n;
-    ::closedir(d);
-    return n;
-  };
   auto rssKb = []
   {
     std::ifstream status("/proc/self/status");
@@ -339,12 +330,12 @@ TEST_F(EditorWindow, TwoHundredOpeningsLeaveNoFileDescriptorsTimersOrMemoryBehin
   };
   for (int i = 0; i < 20; ++i)
     cycle();
-  const int fds = openFds();
+  const size_t fds = OpenDescriptors().size();
   const long rss = rssKb();
   const size_t timers = mInstance->Host().Timers().size();
   for (int i = 0; i < 200; ++i)
     cycle();
-  EXPECT_EQ(openFds(), fds);
+  EXPECT_EQ(OpenDescriptors().size(), fds);
   EXPECT_EQ(mInstance->Host().Timers().size(), timers);
   EXPECT_TRUE(mInstance->Host().Fds().empty());
 #ifndef __SANITIZE_ADDRESS__

@@ -4,27 +4,10 @@
 // the playing signal, and nothing is left behind.
 #include "EditorWindowFixture.h"
 
-#include <climits>
-
 namespace editor_e2e
 {
 namespace
 {
-std::vector<std::string> OpenDescriptors()
-{
-  std::vector<std::string> targets;
-  DIR* d = ::opendir("/proc/self/fd");
-  while (dirent* e = ::readdir(d))
-  {
-    if (e->d_name[0] == '.') continue;
-    char target[PATH_MAX] = {};
-    const std::string link = std::string("/proc/self/fd/") + e->d_name;
-    if (::readlink(link.c_str(), target, sizeof(target) - 1) > 0) targets.push_back(target);
-  }
-  ::closedir(d);
-  return targets;
-}
-
 size_t CountTimerFds()
 {
   size_t n = 0;
