@@ -8,7 +8,8 @@
 //
 // A host that changes the screen scale during the drag moves the window under the pointer too, and the
 // points of the old scale are not those of the new one: the reference is rebased there, so that the drag
-// goes on from the draw scale in force, measured from where the pointer is. Main thread only.
+// goes on from the draw scale in force, measured from where the pointer is. The X11 view holds it as a
+// part of itself. Main thread only.
 
 namespace iplug
 {
@@ -16,37 +17,37 @@ namespace igraphics
 {
 struct IScaleResizeReference
 {
-  bool active = false;
-  double screenStartX = 0.0;
-  double screenStartY = 0.0;
-  float localStartX = 0.f;
-  float localStartY = 0.f;
-  float startDrawScale = 1.f;
+  bool mScaleResizeDrag = false;
+  double mScaleResizeScreenStartX = 0.0;
+  double mScaleResizeScreenStartY = 0.0;
+  float mScaleResizeLocalStartX = 0.f;
+  float mScaleResizeLocalStartY = 0.f;
+  float mScaleResizeStartDrawScale = 1.f;
 
-  void Start(int rootX, int rootY, float screenScale, float localX, float localY, float drawScale)
+  void StartScaleResize(int rootX, int rootY, float screenScale, float localX, float localY, float drawScale)
   {
-    active = true;
-    localStartX = localX;
-    localStartY = localY;
-    Rebase(rootX, rootY, screenScale, drawScale);
+    mScaleResizeDrag = true;
+    mScaleResizeLocalStartX = localX;
+    mScaleResizeLocalStartY = localY;
+    RebaseScaleResize(rootX, rootY, screenScale, drawScale);
   }
 
   // The new start is the pointer's position at the new screen scale, with the draw scale in force; the
   // press position in editor units stays, as the editor's drag-resize step divides by it.
-  void Rebase(int rootX, int rootY, float screenScale, float drawScale)
+  void RebaseScaleResize(int rootX, int rootY, float screenScale, float drawScale)
   {
-    screenStartX = rootX / static_cast<double>(screenScale);
-    screenStartY = rootY / static_cast<double>(screenScale);
-    startDrawScale = drawScale;
+    mScaleResizeScreenStartX = rootX / static_cast<double>(screenScale);
+    mScaleResizeScreenStartY = rootY / static_cast<double>(screenScale);
+    mScaleResizeStartDrawScale = drawScale;
   }
 
   // The pointer at (rootX, rootY) physical pixels of the screen, in editor units at the draw scale d.
-  void PositionAt(int rootX, int rootY, float screenScale, float d, float& x, float& y) const
+  void ScaleResizePositionAt(int rootX, int rootY, float screenScale, float d, float& x, float& y) const
   {
-    const float dx = static_cast<float>(rootX / static_cast<double>(screenScale) - screenStartX);
-    const float dy = static_cast<float>(rootY / static_cast<double>(screenScale) - screenStartY);
-    x = (startDrawScale * localStartX + dx) / d;
-    y = (startDrawScale * localStartY + dy) / d;
+    const float dx = static_cast<float>(rootX / static_cast<double>(screenScale) - mScaleResizeScreenStartX);
+    const float dy = static_cast<float>(rootY / static_cast<double>(screenScale) - mScaleResizeScreenStartY);
+    x = (mScaleResizeStartDrawScale * mScaleResizeLocalStartX + dx) / d;
+    y = (mScaleResizeStartDrawScale * mScaleResizeLocalStartY + dy) / d;
   }
 };
 } // namespace igraphics

@@ -176,12 +176,12 @@ TEST_F(DragResize, APointerBackAtItsPressPointOnTheScreenGivesBackTheStartScale)
 {
   IScaleResizeReference ref;
   g.OnMouseDown({Point(190, 90)});
-  ref.Start(190, 90, 1.f, 190.f, 90.f, g.GetDrawScale());
+  ref.StartScaleResize(190, 90, 1.f, 190.f, 90.f, g.GetDrawScale());
   float x = 0.f;
   float y = 0.f;
   for (auto [rx, ry] : {std::make_pair(260, 130), std::make_pair(300, 150), std::make_pair(190, 90)})
   {
-    ref.PositionAt(rx, ry, g.GetScreenScale(), g.GetDrawScale(), x, y);
+    ref.ScaleResizePositionAt(rx, ry, g.GetScreenScale(), g.GetDrawScale(), x, y);
     g.OnMouseDrag({Move(x, y, 0, 0)});
   }
   EXPECT_NEAR(g.GetDrawScale(), 1.f, 1e-6);
@@ -202,16 +202,16 @@ TEST_F(DragResize, AHostRescaleDuringTheDragGoesOnFromTheScaleReached)
     g.SetScreenScale(1.f);
     IScaleResizeReference ref;
     g.OnMouseDown({Point(190, 90)});
-    ref.Start(190, 90, g.GetScreenScale(), 190.f, 90.f, g.GetDrawScale());
+    ref.StartScaleResize(190, 90, g.GetScreenScale(), 190.f, 90.f, g.GetDrawScale());
     float x = 0.f;
     float y = 0.f;
-    ref.PositionAt(228, 108, g.GetScreenScale(), g.GetDrawScale(), x, y);
+    ref.ScaleResizePositionAt(228, 108, g.GetScreenScale(), g.GetDrawScale(), x, y);
     g.OnMouseDrag({Move(x, y, 0, 0)});
     ASSERT_FLOAT_EQ(g.GetDrawScale(), 1.2f);
 
     g.SetScreenScale(c.newScreenScale);
-    ref.Rebase(228, 108, g.GetScreenScale(), g.GetDrawScale());
-    ref.PositionAt(230, 110, g.GetScreenScale(), g.GetDrawScale(), x, y);
+    ref.RebaseScaleResize(228, 108, g.GetScreenScale(), g.GetDrawScale());
+    ref.ScaleResizePositionAt(230, 110, g.GetScreenScale(), g.GetDrawScale(), x, y);
     g.OnMouseDrag({Move(x, y, 0, 0)});
     EXPECT_NEAR(g.GetDrawScale(), c.expected, 1e-5) << c.newScreenScale;
     g.OnMouseUp({Point(x, y)});

@@ -174,7 +174,6 @@ TEST_F(Keyboard, ANewKeymapReplacesTheOldAndNoKeymapTypesNothing)
   IKeyPress key;
   EXPECT_FALSE(keyboard.Translate(11, kShift, key));
   EXPECT_FALSE(keyboard.SetKeymap(nullptr, {}));
-  EXPECT_FALSE(keyboard.HasKeymap());
 
   Compile("us");
   ASSERT_TRUE(keyboard.SetKeymap(mKeymap, ServerModifiers()));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -328,21 +329,41 @@ INSTANTIATE_TEST_SUITE_P(Table, PrefsFileInThePath,
                          [](const testing::TestParamInfo<const char*>& info)
                          { return "depth_" + std::to_string(info.index + 1); });
 
+// Folder permissions do not bind root: as root the checks run in a child process as the unprivileged
+// user "nobody", in a home that user owns.
 TEST_F(Prefs, UnwritableFolderRefusesTheSave)
 {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: folder permissions do not bind";
-  ASSERT_EQ(chmod(mHome.c_str(), 0500), 0);
-  EXPECT_FALSE(SaveDisplayScale(kProduct, 1.5f)) << "read-only home";
-  EXPECT_TRUE(HomeIsEmpty());
-  ASSERT_EQ(chmod(mHome.c_str(), 0700), 0);
-
-  fs::create_directories(Dir());
-  ASSERT_EQ(chmod(Dir().c_str(), 0500), 0);
-  EXPECT_FALSE(SaveDisplayScale(kProduct, 1.5f)) << "read-only preferences folder";
-  EXPECT_FALSE(fs::exists(FilePath()));
-  float scale = kUntouched;
-  EXPECT_FALSE(LoadDisplayScale(kProduct, scale));
-  EXPECT_EQ(scale, kUntouched);
+  // The first check that failed, or "".
+  const auto check = [this]() -> std::string
+  {
+    if (chmod(mHome.c_str(), 0500) != 0) return "chmod of the home failed";
+    if (SaveDisplayScale(kProduct, 1.5f)) return "a read-only home took the save";
+    if (!HomeIsEmpty()) return "a refused save in a read-only home created something";
+    if (chmod(mHome.c_str(), 0700) != 0) return "chmod of the home failed";
+    fs::create_directories(Dir());
+    if (chmod(Dir().c_str(), 0500) != 0) return "chmod of the preferences folder failed";
+    if (SaveDisplayScale(kProduct, 1.5f)) return "a read-only preferences folder took the save";
+    if (fs::exists(FilePath())) return "a refused save left a file";
+    float scale = kUntouched;
+    if (LoadDisplayScale(kProduct, scale) || scale != kUntouched) return "a load found a scale";
+    return "";
+  };
+  if (geteuid() != 0)
+  {
+    EXPECT_EQ(check(), "");
+    return;
+  }
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  ASSERT_EQ(chown(mHome.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  EXPECT_EXIT(
+      {
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) std::_Exit(2);
+        const std::string failed = check();
+        std::fprintf(stderr, "%s", failed.c_str());
+        std::_Exit(failed.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // --- Reading the first line -----------------------------------------------------------------------------

@@ -272,4 +272,17 @@ void StrokeFilterMark(cairo_t* cr, double left, double baseline, double width, d
   cairo_restore(cr);
 }
 
+std::map<std::string, std::string> ParseOptions(int argc, char** argv)
+{
+  std::map<std::string, std::string> options;
+  for (int i = 1; i < argc; i += 2)
+  {
+    const std::string key = argv[i];
+    if (key.rfind("--", 0) != 0 || i + 1 >= argc)
+      throw std::invalid_argument("expected --option value pairs, got \"" + key + "\"");
+    options[key.substr(2)] = argv[i + 1];
+  }
+  return options;
+}
+
 } // namespace qfdraw

@@ -71,6 +71,9 @@ private:
   std::map<std::string, cairo_font_face_t*> mFaces;
 };
 
+// The generators' command line: "--name value" pairs. Throws std::invalid_argument on anything else.
+std::map<std::string, std::string> ParseOptions(int argc, char** argv);
+
 struct TextStyle
 {
   cairo_font_face_t* face = nullptr;

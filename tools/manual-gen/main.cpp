@@ -122,26 +122,13 @@ void WriteManual(qfmanual::Typesetter& page, const std::string& editorPicture)
               "with the project but is not automated.");
 }
 
-std::map<std::string, std::string> ParseOptions(int argc, char** argv)
-{
-  std::map<std::string, std::string> options;
-  for (int i = 1; i < argc; i += 2)
-  {
-    const std::string key = argv[i];
-    if (key.rfind("--", 0) != 0 || i + 1 >= argc)
-      throw std::invalid_argument("expected --option value pairs, got \"" + key + "\"");
-    options[key.substr(2)] = argv[i + 1];
-  }
-  return options;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
   try
   {
-    const std::map<std::string, std::string> options = ParseOptions(argc, argv);
+    const std::map<std::string, std::string> options = qfdraw::ParseOptions(argc, argv);
     if (!options.count("out") || !options.count("font-dir") || !options.count("editor-picture"))
     {
       std::fputs("usage: qf-manual-gen --out MANUAL.pdf --font-dir DIR --editor-picture EDITOR.png\n",

@@ -22,19 +22,6 @@ const char* const kUsage =
     "       qf-resource-gen --preview OUT.png --resources DIR [--scale 1|2] [--labels 0|1] [--shape 0|1|2]\n"
     "                       [--cutoff V] [--resonance V] [--limit 0|1] [--lamp V] [--meter V]\n";
 
-std::map<std::string, std::string> ParseOptions(int argc, char** argv)
-{
-  std::map<std::string, std::string> options;
-  for (int i = 1; i < argc; i += 2)
-  {
-    const std::string key = argv[i];
-    if (key.rfind("--", 0) != 0 || i + 1 >= argc)
-      throw std::invalid_argument("expected --option value pairs, got \"" + key + "\"");
-    options[key.substr(2)] = argv[i + 1];
-  }
-  return options;
-}
-
 double Number(const std::map<std::string, std::string>& options, const std::string& key, double fallback,
               double low, double high)
 {
@@ -87,7 +74,7 @@ int main(int argc, char** argv)
 {
   try
   {
-    const std::map<std::string, std::string> options = ParseOptions(argc, argv);
+    const std::map<std::string, std::string> options = qfdraw::ParseOptions(argc, argv);
     if (options.count("preview"))
       Preview(options);
     else if (options.count("out") && options.count("font-dir"))

@@ -34,7 +34,6 @@ public:
   // Takes the keymap (with a reference of its own) and the modifier map. False when the keymap is null or no
   // state can be made for it; the keyboard then keeps what it had.
   bool SetKeymap(xkb_keymap* keymap, const ModifierMap& modifiers);
-  bool HasKeymap() const { return mState != nullptr; }
 
   // A key press: its keycode and its event's state field (modifier bits, the group in bits 13 and 14). False
   // when the key means nothing to the editor (no keymap, a modifier key, no text).

@@ -502,15 +502,15 @@ IMouseInfo X11View::MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t bu
 
 void X11View::OnScreenScaleChanged()
 {
-  if (mScaleResize.active && mGraphics.GetResizingInProcess())
-    mScaleResize.Rebase(mLastRootX, mLastRootY, mGraphics.GetScreenScale(), mGraphics.GetDrawScale());
+  if (mScaleResizeDrag && mGraphics.GetResizingInProcess())
+    RebaseScaleResize(mLastRootX, mLastRootY, mGraphics.GetScreenScale(), mGraphics.GetDrawScale());
 }
 
 void X11View::EndLostDrag(bool windowGone)
 {
   mButtonsDown = 0;
   mMouseOutDuringDrag = false;
-  mScaleResize.active = false;
+  mScaleResizeDrag = false;
   mGraphics.EndLostDrag(windowGone);
 }
 
@@ -642,8 +642,8 @@ void X11View::OnButtonPress(const xcb_button_press_event_t& e)
 
   mGraphics.OnMouseDown({info});
   if (e.detail == 1 && mGraphics.GetResizingInProcess())
-    mScaleResize.Start(e.root_x, e.root_y, mGraphics.GetScreenScale(), info.x, info.y,
-                       mGraphics.GetDrawScale());
+    StartScaleResize(e.root_x, e.root_y, mGraphics.GetScreenScale(), info.x, info.y,
+                     mGraphics.GetDrawScale());
 }
 
 void X11View::OnButtonRelease(const xcb_button_release_event_t& e)
@@ -655,7 +655,7 @@ void X11View::OnButtonRelease(const xcb_button_release_event_t& e)
   mLastRootY = e.root_y;
   const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, e.detail);
   mGraphics.OnMouseUp({info});
-  if (e.detail == 1) mScaleResize.active = false;
+  if (e.detail == 1) mScaleResizeDrag = false;
   if (mMouseOutDuringDrag && mButtonsDown == 0)
   {
     mMouseOutDuringDrag = false;
@@ -683,11 +683,11 @@ void X11View::OnMotion(const xcb_motion_notify_event_t& e)
   const float prevX = static_cast<float>(mPrevPixelX) / scale;
   const float prevY = static_cast<float>(mPrevPixelY) / scale;
   IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, 0);
-  if (mScaleResize.active && mGraphics.GetResizingInProcess() && (e.state & XCB_BUTTON_MASK_1))
+  if (mScaleResizeDrag && mGraphics.GetResizingInProcess() && (e.state & XCB_BUTTON_MASK_1))
   {
     // From the pointer's movement on the screen (X's y axis points down, as the editor's).
-    mScaleResize.PositionAt(e.root_x, e.root_y, mGraphics.GetScreenScale(), mGraphics.GetDrawScale(), info.x,
-                            info.y);
+    ScaleResizePositionAt(e.root_x, e.root_y, mGraphics.GetScreenScale(), mGraphics.GetDrawScale(), info.x,
+                          info.y);
   }
   info.dX = info.x - prevX;
   info.dY = info.y - prevY;

@@ -27,7 +27,7 @@ class IGraphics;
 struct IMouseInfo;
 struct IMouseMod;
 
-class X11View final : public IPlatformView
+class X11View final : public IPlatformView, private IScaleResizeReference
 {
 public:
   // Connects to the display named by DISPLAY; null (and why) when there is none.
@@ -125,9 +125,6 @@ private:
   int mLastPressX = 0;
   int mLastPressY = 0;
   int mClickCount = 0;
-
-  // A left press that started a drag-resize, whose drags follow the pointer's movement on the screen.
-  IScaleResizeReference mScaleResize;
 };
 } // namespace igraphics
 } // namespace iplug
