@@ -132,6 +132,41 @@ double MeterValue(double v)
 
 // Keeps the band-pass corner below half the sample rate, where the biquad stays stable.
 constexpr double kMaxHighPassFraction = 0.45;
+
+// The controller of a waiting record that is not to be applied (and of an empty overflow slot).
+constexpr int32_t kNoController = 0;
+
+// The overflow slot of a controller that moves a parameter, else -1.
+int ControllerSlot(int32_t cc)
+{
+  switch (cc)
+  {
+  case 74:
+    return 0;
+  case 71:
+    return 1;
+  case 111:
+    return 2;
+  default:
+    return -1;
+  }
+}
+
+// The controller that moves a parameter, else kNoController.
+int32_t ControllerOfParam(int paramIdx)
+{
+  switch (paramIdx)
+  {
+  case kParamCutoff:
+    return 74;
+  case kParamResonance:
+    return 71;
+  case kParamFilterShape:
+    return 111;
+  default:
+    return kNoController;
+  }
+}
 } // namespace
 
 QuorvexFilter::QuorvexFilter(const InstanceInfo& info) : Plugin(info, MakeConfig())
@@ -148,6 +183,8 @@ QuorvexFilter::QuorvexFilter(const InstanceInfo& info) : Plugin(info, MakeConfig
 
   for (PendingMidiCC& e : mBlockEvents)
     e = PendingMidiCC{-1, 0, 0.0};
+  for (PendingMidiCC& e : mMidiOverflow)
+    e = PendingMidiCC{kNoController, 0, 0.0};
 
   mEnvFollower.SetAttackSpeed(10.0);
   mEnvFollower.SetReleaseSpeed(500.0);
@@ -211,27 +248,111 @@ void QuorvexFilter::OnParamChange(int paramIdx)
   default:
     break;
   }
+  // The host's events arrive in time order: a host value is newer than the control changes before it.
+  if (InAudioContext()) DropWaitingControlChanges(paramIdx);
 }
 
 void QuorvexFilter::ProcessMidiMsg(const IMidiMsg& msg)
 {
   const bool isControlChange = (msg.mStatus >> 4) == 0xB;
-  const int cc = msg.mData1;
-  if (isControlChange && (cc == 71 || cc == 74 || cc == 111))
+  const int32_t cc = msg.mData1;
+  const int slot = ControllerSlot(cc);
+  if (isControlChange && slot >= 0)
   {
+    const PendingMidiCC record{cc, msg.mOffset > 0 ? msg.mOffset : 0, msg.mData2 / 127.0};
     const uint64_t slots = NumMidiSlots();
-    if (slots >= 2)
+    const uint64_t write = mMidiWrite.load(std::memory_order_relaxed);
+    const uint64_t next = slots >= 2 ? (write + 1) % slots : write;
+    if (slots >= 2 && next != mMidiRead.load(std::memory_order_acquire))
     {
-      const uint64_t write = mMidiWrite.load(std::memory_order_relaxed);
-      const uint64_t next = (write + 1) % slots;
-      if (next != mMidiRead.load(std::memory_order_acquire))
-      {
-        MidiSlots()[write] = PendingMidiCC{cc, msg.mOffset > 0 ? msg.mOffset : 0, msg.mData2 / 127.0};
-        mMidiWrite.store(next, std::memory_order_release);
-      }
+      MidiSlots()[write] = record;
+      mMidiWrite.store(next, std::memory_order_release);
+    }
+    else
+    {
+      // The ring is full: the controller's newest position must still reach the filter.
+      mMidiOverflow[slot] = record;
     }
   }
   SendMidiMsg(msg);
+}
+
+void QuorvexFilter::ProcessSysEx(const ISysEx& msg)
+{
+  SendSysEx(msg);
+}
+
+void QuorvexFilter::OnEventsWithoutBlock()
+{
+  ApplyWaitingControlChanges();
+}
+
+void QuorvexFilter::DropWaitingControlChanges(int paramIdx)
+{
+  const int32_t cc = ControllerOfParam(paramIdx);
+  if (cc == kNoController) return;
+  const uint64_t slots = NumMidiSlots();
+  if (slots != 0)
+  {
+    for (uint64_t i = mMidiRead.load(std::memory_order_relaxed);
+         i != mMidiWrite.load(std::memory_order_acquire); i = (i + 1) % slots)
+    {
+      if (MidiSlots()[i].cc == cc) MidiSlots()[i].cc = kNoController;
+    }
+  }
+  PendingMidiCC& overflow = mMidiOverflow[ControllerSlot(cc)];
+  if (overflow.cc == cc) overflow.cc = kNoController;
+}
+
+int QuorvexFilter::TakeControlChanges(int32_t maxOffset)
+{
+  int n = 0;
+  const auto take = [&](PendingMidiCC event)
+  {
+    if (ControllerSlot(event.cc) < 0) return;
+    event.offset = std::clamp<int32_t>(event.offset, 0, maxOffset);
+    mBlockEvents[n++] = event;
+  };
+
+  const uint64_t slots = NumMidiSlots();
+  uint64_t read = mMidiRead.load(std::memory_order_relaxed);
+  for (int taken = 0;
+       slots != 0 && taken < kMidiRingSlots - 1 && read != mMidiWrite.load(std::memory_order_acquire);
+       ++taken)
+  {
+    const PendingMidiCC event = MidiSlots()[read];
+    read = (read + 1) % slots;
+    mMidiRead.store(read, std::memory_order_release);
+    take(event);
+  }
+  // The overflow slots came after everything in the ring.
+  for (PendingMidiCC& overflow : mMidiOverflow)
+  {
+    take(overflow);
+    overflow.cc = kNoController;
+  }
+
+  // Insertion keeps records of one offset in the order they arrived, and takes one pass over records that
+  // arrived in time order, as hosts deliver them.
+  for (int i = 1; i < n; ++i)
+  {
+    const PendingMidiCC event = mBlockEvents[i];
+    int j = i;
+    for (; j > 0 && mBlockEvents[j - 1].offset > event.offset; --j)
+      mBlockEvents[j] = mBlockEvents[j - 1];
+    mBlockEvents[j] = event;
+  }
+  return n;
+}
+
+void QuorvexFilter::ApplyWaitingControlChanges()
+{
+  const int n = TakeControlChanges(0);
+  // The ramps' new targets are found by the next block's first step.
+  bool cutoffRamping = false;
+  bool resonanceRamping = false;
+  for (int i = 0; i < n; ++i)
+    ApplyMidiEvent(mBlockEvents[i], cutoffRamping, resonanceRamping);
 }
 
 void QuorvexFilter::ApplyPendingParamState()
@@ -357,6 +478,8 @@ void QuorvexFilter::TuneToRamps(bool cutoffRamping, bool resonanceRamping)
 
 void QuorvexFilter::DrainPendingMidiQueue()
 {
+  for (PendingMidiCC& overflow : mMidiOverflow)
+    overflow.cc = kNoController;
   const uint64_t slots = NumMidiSlots();
   if (slots == 0) return;
   uint64_t read = mMidiRead.load(std::memory_order_relaxed);
@@ -482,7 +605,12 @@ void QuorvexFilter::RunMono(const double* in, double* out, int nFrames, BlockCon
 void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
   const int nOut = NChannelsConnected(ERoute::kOutput);
-  if (nOut < 1) return;
+  if (nOut < 1)
+  {
+    // Nothing to play: control changes take effect now rather than wait where a deactivation would lose them.
+    ApplyWaitingControlChanges();
+    return;
+  }
 
   ApplyPendingParamState();
 
@@ -490,23 +618,7 @@ void QuorvexFilter::ProcessBlock(double** inputs, double** outputs, int nFrames)
   if (mLimitPeak > 0.0) mLimitPeak = std::max(0.0, mLimitPeak - nFrames / sampleRate);
 
   // Control changes wait in the ring until a block has samples to apply them at.
-  int nEvents = 0;
-  if (nFrames > 0)
-  {
-    const int32_t maxOffset = nFrames >= 2 ? nFrames - 1 : 0;
-    const uint64_t slots = NumMidiSlots();
-    uint64_t read = mMidiRead.load(std::memory_order_relaxed);
-    while (slots != 0 && nEvents < kMaxBlockEvents && read != mMidiWrite.load(std::memory_order_acquire))
-    {
-      PendingMidiCC event = MidiSlots()[read];
-      read = (read + 1) % slots;
-      mMidiRead.store(read, std::memory_order_release);
-      event.offset = std::clamp<int32_t>(event.offset, 0, maxOffset);
-      mBlockEvents[nEvents++] = event;
-    }
-    std::sort(mBlockEvents, mBlockEvents + nEvents,
-              [](const PendingMidiCC& a, const PendingMidiCC& b) { return a.offset < b.offset; });
-  }
+  const int nEvents = nFrames > 0 ? TakeControlChanges(nFrames >= 2 ? nFrames - 1 : 0) : 0;
 
   BlockControls controls;
   controls.nEvents = nEvents;

@@ -43,7 +43,9 @@ class QuorvexFilter final : public iplug::Plugin
 public:
   static constexpr int kMidiRingSlots = 129;
   static constexpr int kMidiRingBytes = kMidiRingSlots * static_cast<int>(sizeof(PendingMidiCC));
-  static constexpr int kMaxBlockEvents = 128;
+  // When the ring is full, the newest control change of each controller waits in a slot of its own.
+  static constexpr int kNumControllers = 3;
+  static constexpr int kMaxBlockEvents = kMidiRingSlots - 1 + kNumControllers;
   static constexpr double kRampRate = 0.0005;
 
   explicit QuorvexFilter(const iplug::InstanceInfo& info);
@@ -54,6 +56,8 @@ public:
   void OnIdle() override;
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
+  void ProcessSysEx(const iplug::ISysEx& msg) override;
+  void OnEventsWithoutBlock() override;
   void OnReset() override;
 
   void ApplyPendingParamState();
@@ -95,6 +99,13 @@ private:
 
   uint64_t NumMidiSlots() const { return static_cast<uint64_t>(mMidiRing.GetSize()) / sizeof(PendingMidiCC); }
   PendingMidiCC* MidiSlots() { return static_cast<PendingMidiCC*>(mMidiRing.Get()); }
+  // The waiting control changes into mBlockEvents, sorted by offset (clamped to 0 to maxOffset), records of
+  // one offset in arrival order; returns their number.
+  int TakeControlChanges(int32_t maxOffset);
+  // Control changes that wait while no block can play them take effect at once.
+  void ApplyWaitingControlChanges();
+  // A host value of this parameter is newer than its waiting control changes: they are dropped.
+  void DropWaitingControlChanges(int paramIdx);
   void RetuneAfterArrival(bool cutoffRamping, bool resonanceRamping);
   void ShareTuning();
   void TuneHighPass(double cutoffHz);
@@ -122,6 +133,9 @@ public:
   int32_t mMeterInterval = 1;
   PendingMidiCC mBlockEvents[kMaxBlockEvents];
   WDL_HeapBuf mMidiRing{4096};
+  // The newest control change of each controller that found the ring full (cc 0: none), in the order of
+  // ControllerSlot.
+  PendingMidiCC mMidiOverflow[kNumControllers];
   std::atomic<uint64_t> mMidiWrite{0};
   std::atomic<uint64_t> mMidiRead{0};
   std::atomic<int32_t> mPendingShape{0};

@@ -61,6 +61,13 @@ HostChannel ChannelOf(const clap_audio_buffer* buf, int c)
   if (buf->data32) ch.f32 = buf->data32[c];
   return ch;
 }
+
+// An event's offset in the chunk of the process call that starts at chunkStart: clamped to the chunk.
+int OffsetInChunk(uint32_t time, uint32_t chunkStart, uint32_t chunkFrames)
+{
+  const uint32_t rel = time > chunkStart ? time - chunkStart : 0;
+  return static_cast<int>(chunkFrames > 0 ? std::min(rel, chunkFrames - 1) : 0);
+}
 } // namespace
 
 // Marks the calling thread as the audio context for one process, flush or reset call.
@@ -117,7 +124,7 @@ IPlugCLAP::IPlugCLAP(const InstanceInfo& info, const Config& config)
     mBuffers[r].resize(static_cast<size_t>(MaxNChannels(route)));
     mBufferPtrs[r].assign(static_cast<size_t>(MaxNChannels(route)), nullptr);
   }
-  mMidiOutBlock.resize(static_cast<size_t>(kMidiOutQueueSize));
+  mMidiOut.resize(static_cast<size_t>(kMidiOutBufferSize));
 }
 
 IPlugCLAP::~IPlugCLAP() = default;
@@ -332,7 +339,7 @@ bool IPlugCLAP::DoActivate(double sampleRate, uint32_t maxFrames)
 
   SetSampleRate(sampleRate);
   SetBlockSize(static_cast<int>(frames));
-  mMidiOut.Clear();
+  mMidiOutCount = 0;
 
   for (int i = 0; i < NParams(); ++i)
     OnParamChange(i);
@@ -459,6 +466,11 @@ clap_process_status IPlugCLAP::DoProcess(const clap_process& process)
   SetConnections(in, out);
 
   const uint32_t frames = process.frames_count;
+  mInProcessCall = true;
+  mCallOutEvents = process.out_events;
+  mCallFrames = frames;
+  mCallPushedTime = 0;
+  mMidiOutCount = 0;
   uint32_t start = 0;
   do
   {
@@ -486,11 +498,14 @@ clap_process_status IPlugCLAP::DoProcess(const clap_process& process)
     start += len;
   } while (start < frames);
   mChunkStart = 0;
+  // No block plays the events of an empty call: the plug-in takes them as they are.
+  if (frames == 0) OnEventsWithoutBlock();
 
   if (out) out->constant_mask = 0;
 
-  PushParamEvents(process.out_events);
-  PushMidiEvents(process.out_events, frames);
+  PushOutputEvents();
+  mInProcessCall = false;
+  mCallOutEvents = nullptr;
   return CLAP_PROCESS_CONTINUE;
 }
 
@@ -510,10 +525,18 @@ void IPlugCLAP::HandleInputEvent(const clap_event_header& header, uint32_t chunk
     if (!withMidi || !DoesMIDIIn() || header.size < sizeof(clap_event_midi)) return;
     const auto& midi = reinterpret_cast<const clap_event_midi&>(header);
     if (midi.port_index != 0 || (midi.data[0] & 0x80) == 0) return;
-    const uint32_t rel = header.time > chunkStart ? header.time - chunkStart : 0;
-    const uint32_t offset = chunkFrames > 0 ? std::min(rel, chunkFrames - 1) : 0;
-    ProcessMidiMsg(IMidiMsg(static_cast<int>(offset), midi.data[0], static_cast<uint8_t>(midi.data[1] & 0x7F),
+    const int offset = OffsetInChunk(header.time, chunkStart, chunkFrames);
+    ProcessMidiMsg(IMidiMsg(offset, midi.data[0], static_cast<uint8_t>(midi.data[1] & 0x7F),
                             static_cast<uint8_t>(midi.data[2] & 0x7F)));
+    break;
+  }
+  case CLAP_EVENT_MIDI_SYSEX:
+  {
+    if (!withMidi || !DoesMIDIIn() || header.size < sizeof(clap_event_midi_sysex)) return;
+    const auto& sysex = reinterpret_cast<const clap_event_midi_sysex&>(header);
+    if (sysex.port_index != 0 || !sysex.buffer || sysex.size == 0 || sysex.size > INT32_MAX) return;
+    ProcessSysEx(ISysEx(OffsetInChunk(header.time, chunkStart, chunkFrames), sysex.buffer,
+                        static_cast<int>(sysex.size)));
     break;
   }
   default:
@@ -598,7 +621,7 @@ void IPlugCLAP::SilenceHostOutputs(const clap_process& process)
   }
 }
 
-void IPlugCLAP::PushParamEvents(const clap_output_events* out)
+void IPlugCLAP::PushParamEvents(const clap_output_events* out, uint32_t time)
 {
   const bool canPush = out && out->try_push;
   const auto push = [&](const ParamNotification& n)
@@ -607,7 +630,7 @@ void IPlugCLAP::PushParamEvents(const clap_output_events* out)
     if (n.kind == ParamNotification::kValue)
     {
       clap_event_param_value ev{};
-      ev.header = {sizeof(ev), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, n.flags};
+      ev.header = {sizeof(ev), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, n.flags};
       ev.param_id = static_cast<clap_id>(n.idx);
       ev.cookie = nullptr;
       ev.note_id = -1;
@@ -622,7 +645,7 @@ void IPlugCLAP::PushParamEvents(const clap_output_events* out)
       clap_event_param_gesture ev{};
       const uint16_t type = n.kind == ParamNotification::kGestureBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
                                                                        : CLAP_EVENT_PARAM_GESTURE_END;
-      ev.header = {sizeof(ev), 0, CLAP_CORE_EVENT_SPACE_ID, type, n.flags};
+      ev.header = {sizeof(ev), time, CLAP_CORE_EVENT_SPACE_ID, type, n.flags};
       ev.param_id = static_cast<clap_id>(n.idx);
       out->try_push(out, &ev.header);
     }
@@ -639,35 +662,57 @@ void IPlugCLAP::PushParamEvents(const clap_output_events* out)
       });
 }
 
-void IPlugCLAP::PushMidiEvents(const clap_output_events* out, uint32_t frames)
+bool IPlugCLAP::QueueMidiOut(const MidiOut& event)
 {
-  const int maxOffset = frames > 0 ? static_cast<int>(std::min<uint32_t>(frames - 1, INT32_MAX)) : 0;
-  int n = 0;
-  IMidiMsg msg;
-  while (n < static_cast<int>(mMidiOutBlock.size()) && mMidiOut.Pop(msg))
+  // A full buffer goes to the host now, with the notifications that must precede it.
+  if (mMidiOutCount == mMidiOut.size()) PushOutputEvents();
+  if (mMidiOut.empty()) return false;
+  // Insertion keeps messages with equal offsets in the order they were sent.
+  size_t i = mMidiOutCount++;
+  while (i > 0 && mMidiOut[i - 1].offset > event.offset)
   {
-    msg.mOffset = std::clamp(msg.mOffset, 0, maxOffset);
-    // Insertion keeps messages with equal offsets in the order they were sent.
-    int i = n++;
-    while (i > 0 && mMidiOutBlock[static_cast<size_t>(i - 1)].mOffset > msg.mOffset)
+    mMidiOut[i] = mMidiOut[i - 1];
+    --i;
+  }
+  mMidiOut[i] = event;
+  return true;
+}
+
+void IPlugCLAP::PushOutputEvents()
+{
+  const clap_output_events* out = mCallOutEvents;
+  PushParamEvents(out, mCallPushedTime);
+  const uint32_t lastFrame = mCallFrames > 0 ? mCallFrames - 1 : 0;
+  const bool canPush = out && out->try_push;
+  for (size_t i = 0; i < mMidiOutCount; ++i)
+  {
+    const MidiOut& m = mMidiOut[i];
+    // Output lists are in time order: never before what this call already pushed.
+    const uint32_t time =
+        std::max(mCallPushedTime, std::min(static_cast<uint32_t>(std::max(m.offset, 0)), lastFrame));
+    mCallPushedTime = time;
+    if (!canPush) continue;
+    if (m.sysex)
     {
-      mMidiOutBlock[static_cast<size_t>(i)] = mMidiOutBlock[static_cast<size_t>(i - 1)];
-      --i;
+      clap_event_midi_sysex ev{};
+      ev.header = {sizeof(ev), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI_SYSEX, 0};
+      ev.port_index = 0;
+      ev.buffer = m.sysex;
+      ev.size = m.sysexSize;
+      out->try_push(out, &ev.header);
     }
-    mMidiOutBlock[static_cast<size_t>(i)] = msg;
+    else
+    {
+      clap_event_midi ev{};
+      ev.header = {sizeof(ev), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0};
+      ev.port_index = 0;
+      ev.data[0] = m.msg.mStatus;
+      ev.data[1] = m.msg.mData1;
+      ev.data[2] = m.msg.mData2;
+      out->try_push(out, &ev.header);
+    }
   }
-  if (!out || !out->try_push) return;
-  for (int i = 0; i < n; ++i)
-  {
-    const IMidiMsg& m = mMidiOutBlock[static_cast<size_t>(i)];
-    clap_event_midi ev{};
-    ev.header = {sizeof(ev), static_cast<uint32_t>(m.mOffset), CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0};
-    ev.port_index = 0;
-    ev.data[0] = m.mStatus;
-    ev.data[1] = m.mData1;
-    ev.data[2] = m.mData2;
-    out->try_push(out, &ev.header);
-  }
+  mMidiOutCount = 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -722,13 +767,29 @@ void IPlugCLAP::EndInformHostOfParamChange(int paramIdx)
   QueueHostEvent(n);
 }
 
+int IPlugCLAP::CallOffset(int offsetInChunk) const
+{
+  const long long offset = static_cast<long long>(std::max(offsetInChunk, 0)) + mChunkStart;
+  return static_cast<int>(std::min<long long>(offset, INT32_MAX));
+}
+
 bool IPlugCLAP::SendMidiMsg(const IMidiMsg& msg)
 {
-  if (!DoesMIDIOut() || !InAudioContext()) return false;
-  IMidiMsg queued = msg;
-  const long long offset = static_cast<long long>(std::max(msg.mOffset, 0)) + mChunkStart;
-  queued.mOffset = static_cast<int>(std::min<long long>(offset, INT32_MAX));
-  return mMidiOut.Push(queued);
+  if (!DoesMIDIOut() || !mInProcessCall || !InAudioContext()) return false;
+  MidiOut event;
+  event.offset = CallOffset(msg.mOffset);
+  event.msg = msg;
+  return QueueMidiOut(event);
+}
+
+bool IPlugCLAP::SendSysEx(const ISysEx& msg)
+{
+  if (!DoesMIDIOut() || !mInProcessCall || !InAudioContext() || !msg.mData || msg.mSize <= 0) return false;
+  MidiOut event;
+  event.offset = CallOffset(msg.mOffset);
+  event.sysex = msg.mData;
+  event.sysexSize = static_cast<uint32_t>(msg.mSize);
+  return QueueMidiOut(event);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -837,7 +898,7 @@ void IPlugCLAP::DoFlush(const clap_input_events* in, const clap_output_events* o
     const clap_event_header* header = in->get(in, i);
     if (header) HandleInputEvent(*header, 0, 0, false);
   }
-  PushParamEvents(out);
+  PushParamEvents(out, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------

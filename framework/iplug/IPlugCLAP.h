@@ -8,7 +8,6 @@
 #include "iplug/IPlugAPIBase.h"
 #include "iplug/IPlugParamHandOver.h"
 #include "iplug/IPlugProcessor.h"
-#include "iplug/IPlugQueue.h"
 
 namespace iplug
 {
@@ -44,9 +43,11 @@ public:
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
 
-  // Audio context only (process): queued and sent after the block at the message's offset, clamped to the
-  // block. False when the queue is full, the plug-in sends no MIDI, or the call is made elsewhere.
+  // Inside a process call only: sent to the host at the message's offset, clamped to the call, after the
+  // call's parameter notifications and in time order (messages of one offset in the order sent). However
+  // many a call sends, none is dropped. False when the plug-in sends no MIDI or the call is made elsewhere.
   bool SendMidiMsg(const IMidiMsg& msg) override;
+  bool SendSysEx(const ISysEx& msg) override;
 
   // Parameters the host sees normalised (0 to 1) are the continuous ones; stepped ones (switches, lists)
   // are exposed in their own units.
@@ -77,7 +78,9 @@ public:
   void LogFromUI(const char* message) override;
   // A message for the host's log, when the host keeps one.
   void LogToHost(clap_log_severity severity, const char* message) const;
-  static constexpr int kMidiOutQueueSize = 1024;
+  // Outgoing MIDI waits in a buffer of this many messages until the call's end; a call that sends more has
+  // its parameter notifications and the waiting messages pushed early, to keep the buffer fixed.
+  static constexpr int kMidiOutBufferSize = 1024;
 
 private:
   class AudioContextScope;
@@ -194,8 +197,21 @@ private:
   void ReadInputs(const clap_audio_buffer* in, uint32_t start, uint32_t frames);
   void WriteOutputs(clap_audio_buffer* out, uint32_t start, uint32_t frames);
   void SilenceHostOutputs(const clap_process& process);
-  void PushParamEvents(const clap_output_events* out);
-  void PushMidiEvents(const clap_output_events* out, uint32_t frames);
+  // One outgoing MIDI or system-exclusive message, its offset from the start of the process call.
+  struct MidiOut
+  {
+    int offset = 0;
+    IMidiMsg msg;
+    const uint8_t* sysex = nullptr;
+    uint32_t sysexSize = 0;
+  };
+  // An offset in the current chunk as an offset in the process call.
+  int CallOffset(int offsetInChunk) const;
+  bool QueueMidiOut(const MidiOut& event);
+  // Pushes the waiting parameter notifications, then the waiting MIDI, never earlier than what this call
+  // pushed before.
+  void PushOutputEvents();
+  void PushParamEvents(const clap_output_events* out, uint32_t time);
 
   void QueueHostEvent(const ParamNotification& notification);
   void RequestFlushIfIdle();
@@ -245,8 +261,14 @@ private:
   // Host notifications: user edits from the main thread, and the newest values the audio context set.
   ParamNotificationQueue mNotificationsFromMain;
   LatestParamValues mValuesFromAudio;
-  IPlugQueue<IMidiMsg> mMidiOut{kMidiOutQueueSize};
-  std::vector<IMidiMsg> mMidiOutBlock;
+  // Outgoing MIDI of the current process call, sorted by offset, and where the call's output stands: its
+  // list, its frames and the time of the last event pushed so far.
+  std::vector<MidiOut> mMidiOut;
+  size_t mMidiOutCount = 0;
+  const clap_output_events* mCallOutEvents = nullptr;
+  uint32_t mCallFrames = 0;
+  uint32_t mCallPushedTime = 0;
+  bool mInProcessCall = false;
 };
 
 // The class plug-ins derive from.

@@ -98,8 +98,9 @@ bool IPlugCLAP::DoGuiCreate()
   if (!OffersEditor() || mGuiCreated || !mInitialized) return false;
   // The host may not have called back since init (or never does): the editor needs the tick now.
   StartInstanceTimer();
-  // Without timers or file descriptors in the host's main loop the editor would never hear of its events.
-  if (!InstanceTimerRunning() && !HostOffersFds())
+  // The editor draws on the instance's tick: without the host's timer or a timerfd in its main loop (not
+  // offered, or refused) it would never draw.
+  if (!InstanceTimerRunning())
   {
     LogToHost(CLAP_LOG_ERROR, "The editor needs the host's timer-support or posix-fd-support.");
     return false;

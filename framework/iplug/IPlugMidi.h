@@ -79,4 +79,18 @@ private:
     mData2 = static_cast<uint8_t>(data2 & 0x7F);
   }
 };
+
+// One system-exclusive message with its sample offset inside the current block. The bytes belong to the
+// sender: a message from the host lives until its process call returns, and so must one that is sent.
+struct ISysEx
+{
+  int mOffset;
+  const uint8_t* mData;
+  int mSize;
+
+  ISysEx(int offset = 0, const uint8_t* data = nullptr, int size = 0)
+      : mOffset(offset), mData(data), mSize(size)
+  {
+  }
+};
 } // namespace iplug

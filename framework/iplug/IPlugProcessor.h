@@ -21,11 +21,23 @@ public:
   virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
   // Audio thread: one incoming MIDI message, before the block's ProcessBlock. By default nothing.
   virtual void ProcessMidiMsg(const IMidiMsg& msg) { (void)msg; }
+  // Audio thread: one incoming system-exclusive message, as ProcessMidiMsg. By default nothing.
+  virtual void ProcessSysEx(const ISysEx& msg) { (void)msg; }
+  // Audio thread: a process call without frames has handed over its events (ProcessMidiMsg, ProcessSysEx,
+  // OnParamChange) and no ProcessBlock follows for them. By default nothing.
+  virtual void OnEventsWithoutBlock() {}
   // At activation (main thread) and at a host reset (audio thread).
   virtual void OnReset() {}
   virtual void OnActivate(bool active) { (void)active; }
   // Audio thread: queues a message for the host at its offset in the current block; false when dropped.
   virtual bool SendMidiMsg(const IMidiMsg& msg)
+  {
+    (void)msg;
+    return false;
+  }
+  // Audio thread: queues a system-exclusive message for the host, as SendMidiMsg; its bytes must live until
+  // the process call returns.
+  virtual bool SendSysEx(const ISysEx& msg)
   {
     (void)msg;
     return false;

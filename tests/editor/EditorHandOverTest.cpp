@@ -1,6 +1,7 @@
 // Parameter news between the editor and the host when the host takes its time: a drag of more moves than any
 // fixed queue holds between two of the host's calls still reaches the host as begin, newest value, end, and a
-// burst of the host's automation inside one block reaches the knob as its newest value.
+// burst of the host's automation inside one block reaches the knob as its newest value, as does a host value
+// that follows a control change in the block.
 #include "EditorWindowFixture.h"
 
 namespace editor_e2e
@@ -55,6 +56,21 @@ TEST_F(EditorWindow, ABurstOfAutomationInOneBlockReachesTheKnobAsItsNewestValue)
   qfrender::EditorPicture knob;
   knob.params = {{"cutoff frequency", Text(kCutoff)}};
   EXPECT_TRUE(Shows(knob, "editor-after-automation-burst.png")) << "the knob shows " << Text(kCutoff);
+}
+TEST_F(EditorWindow, AHostValueAfterAControlChangeInOneBlockReachesTheKnob)
+{
+  OpenEditor();
+  qfhost::AudioPortBuffer in(2, 512, qfhost::SampleSize::k32);
+  qfhost::AudioPortBuffer out(2, 512, qfhost::SampleSize::k32);
+  qfhost::InputEventList events;
+  events.AddMidi(10, 0, 0xB0, 74, 20);
+  events.AddParamValue(300, kCutoff, 0.25);
+  mInstance->Process(512, in, out, &events);
+  EXPECT_NEAR(*mInstance->ParamValue(kCutoff), 0.25, 1e-3);
+
+  qfrender::EditorPicture knob;
+  knob.params = {{"cutoff frequency", Text(kCutoff)}};
+  EXPECT_TRUE(Shows(knob, "editor-host-value-after-control-change.png")) << "the knob shows " << Text(kCutoff);
 }
 } // namespace
 } // namespace editor_e2e

@@ -266,13 +266,37 @@ TEST_F(EditorWindow, AHostWithoutFileDescriptorSupportServesTheEditorByTheTimer)
   EXPECT_EQ(Text(kLabels), "on");
 }
 
-TEST_F(EditorWindow, AHostWithNeitherTimersNorFileDescriptorsGetsNoEditor)
+// An editor that could never draw is refused at create, with a line in the host's log; the audio goes on.
+TEST_F(EditorWindow, AHostWithoutTimersOrFileDescriptorsGetsNoEditor)
 {
-  qfhost::InstanceOptions options;
-  options.hiddenExtensions = {CLAP_EXT_POSIX_FD_SUPPORT, CLAP_EXT_TIMER_SUPPORT};
-  Load(QF_PLUGIN_BUNDLE, options);
-  EXPECT_FALSE(mHost->Open());
-  EXPECT_GT(ProcessNoise(), 0.0);
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> hidden;
+    bool refuseRegistrations;
+  };
+  const std::vector<Case> cases = {
+      {"neither extension", {CLAP_EXT_POSIX_FD_SUPPORT, CLAP_EXT_TIMER_SUPPORT}, false},
+      {"both extensions, every registration refused", {}, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    mHost.reset();
+    mInstance.reset();
+    qfhost::InstanceOptions options;
+    options.hiddenExtensions = c.hidden;
+    options.refuseRegistrations = c.refuseRegistrations;
+    Load(QF_PLUGIN_BUNDLE, options);
+    EXPECT_FALSE(mHost->Open());
+    std::vector<std::string> logged;
+    for (const qfhost::RecordedLog& log : mInstance->Host().Calls().logs)
+      logged.push_back(log.message);
+    EXPECT_NE(std::find(logged.begin(), logged.end(),
+                        "The editor needs the host's timer-support or posix-fd-support."),
+              logged.end());
+    EXPECT_GT(ProcessNoise(), 0.0);
+  }
 }
 
 TEST_F(EditorWindow, AParentWindowThatDoesNotExistIsRefusedAndLogged)

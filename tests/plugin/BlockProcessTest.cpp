@@ -126,6 +126,8 @@ TEST(ChannelCases, MonoStereoAndUnconnectedChannels)
   }
 }
 
+// Without a connected output nothing is played; the control changes take effect at once instead of waiting
+// where a deactivation would discard them.
 TEST(ChannelCases, NoConnectedOutputSkipsTheBlock)
 {
   DirectPlug plug;
@@ -138,7 +140,9 @@ TEST(ChannelCases, NoConnectedOutputSkipsTheBlock)
   plug.Process(block, 32);
   EXPECT_EQ(plug->mShape, 0);
   EXPECT_EQ(plug->mPendingShape.load(), 2);
-  EXPECT_EQ(plug.QueuedControlChanges(), 1u);
+  EXPECT_EQ(plug.QueuedControlChanges(), 0u);
+  EXPECT_EQ(plug->mCutoffTarget, 10.0);
+  EXPECT_EQ(plug->GetParam(kParamCutoff)->Value(), 10.0);
   EXPECT_EQ(plug->mMeterCountdown, countdown);
   EXPECT_EQ(block.out[0], std::vector<double>(32, 7.0));
 }

@@ -234,7 +234,7 @@ TEST_F(QuorvexHost, MidiPassesThroughAtItsOffsetsAfterTheParameterNotifications)
   }
 }
 
-TEST_F(QuorvexHost, OnlyTheFirst128ControlChangesApplyButAllPassThrough)
+TEST_F(QuorvexHost, TheNewestOf150ControlChangesAppliesAndAllPassThrough)
 {
   auto instance = Make();
   ASSERT_TRUE(instance->Activate(48000, 1, 256));
@@ -260,7 +260,7 @@ TEST_F(QuorvexHost, OnlyTheFirst128ControlChangesApplyButAllPassThrough)
   EXPECT_EQ(params, 1u) << "the newest value only";
   EXPECT_EQ(midi, 150u);
   EXPECT_DOUBLE_EQ(*instance->ParamValue(kResonance), lastValue);
-  EXPECT_NEAR(lastValue, std::sqrt(27 / 127.0), 1e-9); // the record at time 127
+  EXPECT_NEAR(lastValue, std::sqrt(49 / 127.0), 1e-9); // the record at time 149
 }
 
 TEST_F(QuorvexHost, LimiterKeepsEveryOutputSampleWithinTheCeiling)
@@ -403,8 +403,9 @@ TEST_F(QuorvexHost, BadStatesAreRefusedAndChangeNothing)
   EXPECT_EQ(a.Output(1), b.Output(1));
 }
 
-// A process call of zero frames runs no block: its control changes wait for the next call with samples.
-TEST_F(QuorvexHost, ControlChangesOfAnEmptyProcessCallApplyInTheNextCall)
+// A process call of zero frames runs no block: its control changes take effect at once, and the filter plays
+// them from the next call with samples.
+TEST_F(QuorvexHost, ControlChangesOfAnEmptyProcessCallApplyAtOnce)
 {
   constexpr uint32_t kFrames = 64;
   auto instance = Make();
@@ -414,8 +415,13 @@ TEST_F(QuorvexHost, ControlChangesOfAnEmptyProcessCallApplyInTheNextCall)
   in.AddMidi(0, 0, 0xB0, 111, 127);
   OutputEventList out;
   ASSERT_EQ(instance->Process(0, block.in, block.out, &in, &out), CLAP_PROCESS_CONTINUE);
-  ASSERT_EQ(out.Size(), 1u);
-  EXPECT_NE(out.As<clap_event_midi>(0, CLAP_EVENT_MIDI), nullptr);
+  ASSERT_EQ(out.Size(), 2u);
+  const auto* shape = out.As<clap_event_param_value>(0, CLAP_EVENT_PARAM_VALUE);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->param_id, kShape);
+  EXPECT_EQ(shape->value, 2.0);
+  EXPECT_NE(out.As<clap_event_midi>(1, CLAP_EVENT_MIDI), nullptr);
+  EXPECT_EQ(*instance->ParamValue(kShape), 2.0);
 
   const auto left = Noise(kFrames, 0.5, 3);
   const auto right = Noise(kFrames, 0.5, 4);
@@ -423,11 +429,7 @@ TEST_F(QuorvexHost, ControlChangesOfAnEmptyProcessCallApplyInTheNextCall)
   block.SetInput(1, right);
   out.Clear();
   ASSERT_EQ(instance->Process(kFrames, block.in, block.out, nullptr, &out), CLAP_PROCESS_CONTINUE);
-  ASSERT_EQ(out.Size(), 1u);
-  const auto* shape = out.As<clap_event_param_value>(0, CLAP_EVENT_PARAM_VALUE);
-  ASSERT_NE(shape, nullptr);
-  EXPECT_EQ(shape->param_id, kShape);
-  EXPECT_EQ(shape->value, 2.0);
+  EXPECT_EQ(out.Size(), 0u) << "the host heard of it once";
 
   ReferenceChain ref(48000, 0, 18000.0, 0.35);
   std::vector<double> expected[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};

@@ -35,21 +35,31 @@ TEST(ControlChanges, OnlyTheThreeControllersAreQueuedOnEveryChannel)
   EXPECT_EQ(plug.QueuedControlChanges(), 48u);
 }
 
-TEST(ControlChanges, RingTakes128AndDropsTheRestUntilABlockEmptiesIt)
+// A full ring keeps the newest control change of each controller beside it: the block applies them after
+// the ring's records, at their own samples.
+TEST(ControlChanges, RingTakes128AndKeepsTheNewestOfEachControllerBesideIt)
 {
   DirectPlug plug;
   for (int i = 0; i < 128; ++i)
     plug.Midi(i, 0xB0, 71, static_cast<uint8_t>(i));
   EXPECT_EQ(plug.QueuedControlChanges(), 128u);
-  plug.Midi(0, 0xB0, 71, 5);
+  plug.Midi(150, 0xB0, 74, 0);
+  plug.Midi(200, 0xB0, 71, 5);
+  plug.Midi(201, 0xB0, 71, 6);
   EXPECT_EQ(plug.QueuedControlChanges(), 128u);
 
   Block block(256);
   plug.Process(block, 256);
   EXPECT_EQ(plug.QueuedControlChanges(), 0u);
-  EXPECT_EQ(plug->mResonanceTarget, 127 / 127.0); // the last queued, not the dropped one
-  plug.Midi(0, 0xB0, 71, 5);
+  EXPECT_EQ(plug->mResonanceTarget, 6 / 127.0);
+  EXPECT_EQ(plug->mCutoffTarget, 10.0);
+
+  // Nothing of the burst is left for the next block.
+  plug.Midi(0, 0xB0, 71, 9);
   EXPECT_EQ(plug.QueuedControlChanges(), 1u);
+  plug.Process(block, 256);
+  EXPECT_EQ(plug->mResonanceTarget, 9 / 127.0);
+  EXPECT_EQ(plug->mCutoffTarget, 10.0);
 }
 
 TEST(ControlChanges, NegativeOffsetIsQueuedAsZero)
@@ -195,17 +205,49 @@ TEST(ControlChanges, SamplesBeforeAMidBlockShapeSwitchAreLadderOnly)
   }
 }
 
-TEST(ControlChanges, OnlyTheFirst128OfABlockApply)
+// However many arrive before a block, each controller ends on its newest position, and what is applied
+// keeps the time order: the overflow record of a controller comes after its records in the ring.
+TEST(ControlChanges, TheNewestOfABurstIsApplied)
 {
-  constexpr int kFrames = 256;
-  DirectPlug plug(kRate, kFrames);
+  constexpr int kFrames = 512;
+  struct Case
+  {
+    const char* name;
+    std::vector<Midi> burst;
+    double resonance, cutoff;
+    int shape;
+  };
+  std::vector<Midi> spread;
+  for (int i = 0; i < 500; ++i)
+  {
+    const uint8_t cc = i % 3 == 0 ? 71 : i % 3 == 1 ? 74 : 111;
+    spread.push_back({i, 0xB0, cc, static_cast<uint8_t>(i % 120)});
+  }
+  std::vector<Midi> resonanceOnly;
   for (int i = 0; i < 150; ++i)
-    plug.Midi(i, 0xB0, 71, static_cast<uint8_t>(i % 100));
-  Block block(kFrames);
-  plug.Process(block, kFrames);
-  // The record at offset 127 was the last one applied; the 22 after it were dropped.
-  EXPECT_EQ(plug->mResonanceTarget, 27 / 127.0);
-  plug.Process(block, kFrames);
-  EXPECT_EQ(plug->mResonanceTarget, 27 / 127.0);
+    resonanceOnly.push_back({i, 0xB0, 71, static_cast<uint8_t>(i % 100)});
+  std::vector<Midi> sameSample(17, Midi{200, 0xB0, 74, 0});
+  for (uint8_t i = 0; i < 16; ++i)
+    sameSample[i].data2 = i;
+  sameSample[16].data2 = 99;
+
+  const std::vector<Case> cases = {
+      // i = 498 is CC 71 (498 % 120 = 18), 499 is CC 74 (19), 497 is CC 111 (17: shape 0)
+      {"500 over three controllers", spread, 18 / 127.0, 10.0 + 17990.0 * (19 / 127.0), 0},
+      {"150 of one controller", resonanceOnly, 49 / 127.0, 18000.0, 0},
+      {"17 at one sample", sameSample, 0.35, 10.0 + 17990.0 * (99 / 127.0), 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    DirectPlug plug(kRate, kFrames);
+    for (const Midi& m : c.burst)
+      plug.Midi(m.offset, m.status, m.data1, m.data2);
+    Block block(kFrames);
+    plug.Process(block, kFrames);
+    EXPECT_EQ(plug->mResonanceTarget, c.resonance);
+    EXPECT_EQ(plug->mCutoffTarget, c.cutoff);
+    EXPECT_EQ(plug->mShape, c.shape);
+  }
 }
 } // namespace

@@ -25,6 +25,7 @@ ClapInstance::ClapInstance(std::shared_ptr<ClapLibrary> library, const std::stri
   if (!mLibrary) throw HostError("no plug-in library");
   mHost->SetEchoLog(options.echoLog);
   mHost->SetRefuseRegistrationInInit(options.refuseRegistrationInInit);
+  mHost->SetRefuseRegistrations(options.refuseRegistrations);
   for (const std::string& id : options.hiddenExtensions)
     mHost->HideExtension(id);
   if (options.audioThread)

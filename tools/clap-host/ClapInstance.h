@@ -30,6 +30,7 @@ struct InstanceOptions
   std::vector<std::string> hiddenExtensions; // host extensions to deny
   bool init = true;                          // call plugin->init right after creation
   bool refuseRegistrationInInit = false;     // refuse register_timer and register_fd while init runs
+  bool refuseRegistrations = false;          // refuse every register_timer and register_fd
 };
 
 struct ParamInfo

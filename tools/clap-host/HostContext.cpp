@@ -168,8 +168,9 @@ bool HostContext::TickTimer(clap_id id)
   return true;
 }
 
-bool HostContext::RefusedInInit(const char* what)
+bool HostContext::RefusedRegistration(const char* what)
 {
+  if (mRefuseAll) return true;
   if (!mRefuseInInit || !mInInit) return false;
   mCalls.refusedInInit.emplace_back(what);
   return true;
@@ -243,7 +244,7 @@ const void* HostContext::GetExtension(const clap_host* host, const char* id)
                [&](HostContext& c, bool)
                {
                  if (!timerId) return;
-                 if (c.RefusedInInit("timer_support.register_timer")) return;
+                 if (c.RefusedRegistration("timer_support.register_timer")) return;
                  *timerId = c.mNextTimerId++;
                  c.mTimers.push_back({*timerId, periodMs});
                  ok = true;
@@ -274,7 +275,7 @@ const void* HostContext::GetExtension(const clap_host* host, const char* id)
         Record(h, "posix_fd_support.register_fd", true,
                [&](HostContext& c, bool)
                {
-                 if (c.RefusedInInit("posix_fd_support.register_fd")) return;
+                 if (c.RefusedRegistration("posix_fd_support.register_fd")) return;
                  for (const HostFd& known : c.mFds)
                    if (known.fd == fd) return;
                  c.mFds.push_back({fd, flags});

@@ -104,6 +104,8 @@ public:
   // Refuses register_timer and register_fd while the plug-in's init runs, as hosts do that read the
   // plug-in's timer-support and posix-fd-support only after init has returned.
   void SetRefuseRegistrationInInit(bool refuse) { mRefuseInInit = refuse; }
+  // Refuses every register_timer and register_fd, while still offering both extensions.
+  void SetRefuseRegistrations(bool refuse) { mRefuseAll = refuse; }
   // Marks the time the plug-in's init runs (ClapInstance::Init does).
   void SetPluginInInit(bool inInit) { mInInit = inInit; }
 
@@ -147,8 +149,9 @@ public:
 
 private:
   static HostContext* From(const clap_host* host);
-  // Under the lock: true (and recorded) when the call is refused because the plug-in's init runs.
-  bool RefusedInInit(const char* what);
+  // Under the lock: true when the registration is refused (and recorded when because the plug-in's init
+  // runs).
+  bool RefusedRegistration(const char* what);
   template <class F> static void Record(const clap_host* host, const char* what, bool mainOnly, F&& f);
 
   static const void* GetExtension(const clap_host* host, const char* id);
@@ -161,6 +164,7 @@ private:
   std::set<std::string> mHidden;
   bool mEchoLog = false;
   bool mRefuseInInit = false;
+  bool mRefuseAll = false;
   std::atomic<bool> mInInit{false};
 
   std::thread::id mMainThread;
