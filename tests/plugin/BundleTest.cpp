@@ -105,7 +105,7 @@ protected:
 TEST_F(QuorvexHost, ParametersShowTheirDefaultsAndTexts)
 {
   auto instance = Make();
-  const double resonanceDefault = std::sqrt(0.35); // power curve 2
+  const double resonanceDefault = 0.5916079783099616; // 0.35 on a power curve of 2 (0.59160797831^2 = 0.35)
   struct Default
   {
     clap_id id;
@@ -123,7 +123,6 @@ TEST_F(QuorvexHost, ParametersShowTheirDefaultsAndTexts)
     EXPECT_NEAR(instance->FindParam(d.id)->defaultValue, d.exposed, 1e-12) << d.id;
     EXPECT_EQ(*instance->ValueToText(d.id, d.exposed), d.text) << d.id;
   }
-  EXPECT_NEAR(resonanceDefault, 0.5916, 1e-4);
 
   struct Text
   {
