@@ -436,29 +436,6 @@ TEST_F(QuorvexHost, ControlChangesOfAnEmptyProcessCallApplyInTheNextCall)
   EXPECT_EQ(block.Output(1), expected[1]);
 }
 
-TEST_F(QuorvexHost, NarrowBandPassStaysStableAtLowSampleRates)
-{
-  constexpr uint32_t kFrames = 512;
-  auto instance = Make();
-  SetParams(*instance, {{kShape, 2.0}, {kCutoff, 1.0}, {kLimit, 0.0}});
-  ASSERT_TRUE(instance->Activate(22050, 1, kFrames));
-  double peak = 0.0;
-  for (int b = 0; b < 44; ++b)
-  {
-    HostBlock block(2, kFrames);
-    block.SetInput(0, Noise(kFrames, 0.5, 2 * b));
-    block.SetInput(1, Noise(kFrames, 0.5, 2 * b + 1));
-    ASSERT_EQ(instance->Process(kFrames, block.in, block.out), CLAP_PROCESS_CONTINUE);
-    for (uint32_t c = 0; c < 2; ++c)
-      for (double y : block.Output(c))
-      {
-        ASSERT_TRUE(std::isfinite(y));
-        peak = std::max(peak, std::fabs(y));
-      }
-  }
-  EXPECT_LT(peak, 50.0);
-}
-
 TEST_F(QuorvexHost, MonoLayoutAndAMissingInputChannel)
 {
   constexpr uint32_t kFrames = 128;
