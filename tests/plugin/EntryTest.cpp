@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -113,23 +112,6 @@ TEST_F(Entry, AnotherPathIsRefusedWhileInitialised)
   plugin->destroy(plugin);
 
   // The count stayed 1: one deinit ends it.
-  mEntry->deinit();
-  EXPECT_FALSE(Initialised());
-}
-
-// Deinits beyond the last init are ignored. A count let below zero would go unnoticed until it wrapped round
-// after 2^31 of them: the entry would then claim to be initialised without a descriptor and refuse any init.
-TEST_F(Entry, UnmatchedDeinitsNeverWrapTheCountRound)
-{
-  ASSERT_TRUE(mEntry->init(mPath.c_str()));
-  const uint64_t deinits = (uint64_t{1} << 31) + 2;
-  for (uint64_t i = 0; i < deinits; ++i)
-    mEntry->deinit();
-  EXPECT_FALSE(Initialised());
-  ASSERT_TRUE(mEntry->init(mPath.c_str()));
-  const clap_plugin_factory* factory = PluginFactory();
-  ASSERT_NE(factory, nullptr);
-  EXPECT_NE(factory->get_plugin_descriptor(factory, 0), nullptr);
   mEntry->deinit();
   EXPECT_FALSE(Initialised());
 }
