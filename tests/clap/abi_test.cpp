@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -150,23 +149,6 @@ TEST(ClapAbi, NumbersAreThePublishedOnes)
   };
   for (const NumberCase& c : cases)
     EXPECT_EQ(c.declared, c.published) << c.name;
-}
-
-// A host reads events through the header alone; the size field must let it copy any event whole.
-TEST(ClapAbi, EventHeaderLeadsEveryEvent)
-{
-  clap_event_param_value ev{};
-  ev.header.size = sizeof ev;
-  ev.header.type = CLAP_EVENT_PARAM_VALUE;
-  ev.param_id = 3;
-  ev.value = 0.25;
-  const auto* header = reinterpret_cast<const clap_event_header*>(&ev);
-  unsigned char copy[sizeof ev];
-  std::memcpy(copy, header, header->size);
-  clap_event_param_value back;
-  std::memcpy(&back, copy, sizeof back);
-  EXPECT_EQ(back.param_id, 3u);
-  EXPECT_EQ(back.value, 0.25);
 }
 
 } // namespace

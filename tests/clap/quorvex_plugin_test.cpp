@@ -1,4 +1,5 @@
-// The built Quorvex Filter bundle, loaded the way a DAW loads it. Skipped until the bundle exists.
+// The built Quorvex Filter bundle, loaded the way a DAW loads it. The same build makes the bundle, so a
+// missing one fails every test here.
 #include "ClapHost.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ class QuorvexBundle : public ::testing::Test
 protected:
   void SetUp() override
   {
-    if (!std::filesystem::exists(BundlePath())) GTEST_SKIP() << "no plug-in bundle at " << BundlePath();
+    ASSERT_TRUE(std::filesystem::exists(BundlePath())) << "no plug-in bundle at " << BundlePath();
     mLibrary = ClapLibrary::Load(BundlePath());
   }
 

@@ -227,7 +227,7 @@ TEST(Wav, FilesOnDiskRoundTrip)
     ASSERT_EQ(back.channels[1][i], double(float(noise.channels[1][i])));
 }
 
-TEST(Signals, StayWithinTheirLevelAndRejectBadSpecs)
+TEST(Signals, SawSweepNoiseAndSineStayWithinTheirLevelAndAreTheSameOnBothChannels)
 {
   for (const char* kind : {"saw-sweep", "noise", "sine"})
   {
@@ -243,11 +243,15 @@ TEST(Signals, StayWithinTheirLevelAndRejectBadSpecs)
     EXPECT_LE(peak, 0.5 * 1.1) << kind; // the band-limited saw overshoots slightly
     EXPECT_EQ(a.channels[0], a.channels[1]) << kind;
   }
+}
+
+TEST(Signals, AnUnknownKindASineAboveHalfTheRateAndZeroSecondsAreRefused)
+{
   SignalSettings bad;
   bad.kind = "square";
   EXPECT_THROW(GenerateSignal(bad), HostError);
   bad.kind = "sine";
-  bad.frequency = 30000;
+  bad.frequency = 30000; // the rate is 48000 Hz
   EXPECT_THROW(GenerateSignal(bad), HostError);
   bad.frequency = 1000;
   bad.seconds = 0;

@@ -96,6 +96,7 @@ struct BufferCase
 {
   const char* name;
   std::vector<double> in;
+  std::vector<double> out;
   double drive;
 };
 
@@ -108,57 +109,51 @@ class ApplyBrickwallDrive : public testing::TestWithParam<BufferCase>
 {
 };
 
+// Samples inside the knee are worked to 16 places; the others come out exactly as given.
 TEST_P(ApplyBrickwallDrive, LimitsInPlaceAndReportsDrive)
 {
   const BufferCase& c = GetParam();
+  ASSERT_EQ(c.in.size(), c.out.size());
   std::vector<double> buffer = c.in;
   EXPECT_EQ(ApplyBrickwall(buffer.data(), static_cast<int>(buffer.size())), c.drive);
   for (size_t i = 0; i < buffer.size(); ++i)
   {
-    if (std::isnan(c.in[i]))
+    const double magnitude = std::fabs(c.in[i]);
+    if (std::isnan(c.out[i]))
     {
-      EXPECT_TRUE(std::isnan(buffer[i]));
+      EXPECT_TRUE(std::isnan(buffer[i])) << "sample " << i;
+    }
+    else if (magnitude > 0.5 && magnitude < 2.0)
+    {
+      EXPECT_NEAR(buffer[i], c.out[i], 1e-15) << "sample " << i;
     }
     else
     {
-      EXPECT_EQ(buffer[i], BrickwallLimit(c.in[i])) << "sample " << i;
+      EXPECT_EQ(buffer[i], c.out[i]) << "sample " << i;
     }
   }
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCeiling = 0.98855309465694;
+
 INSTANTIATE_TEST_SUITE_P(
     Buffers, ApplyBrickwallDrive,
-    testing::Values(BufferCase{"Quiet", {0.0, 0.1, -0.3, 0.49}, 0.0},
+    testing::Values(BufferCase{"Quiet", {0.0, 0.1, -0.3, 0.49}, {0.0, 0.1, -0.3, 0.49}, 0.0},
                     // Exactly the threshold passes and does not count.
-                    BufferCase{"AtThreshold", {0.5, -0.5}, 0.0},
-                    BufferCase{"OnePositive", {0.0, 1.0, 0.1}, 0.5}, BufferCase{"OneNegative", {-1.0}, 0.5},
-                    BufferCase{"Mixed", {0.2, -1.2, 0.9}, 0.7}, BufferCase{"KneeEnd", {2.0}, 1.0},
-                    BufferCase{"KneeEndNegative", {-2.0}, 1.0}, BufferCase{"DriveCapsAtOne", {1.5, 3.0}, 1.0},
+                    BufferCase{"AtThreshold", {0.5, -0.5}, {0.5, -0.5}, 0.0},
+                    BufferCase{"OnePositive", {0.0, 1.0, 0.1}, {0.0, 0.8231518639675617, 0.1}, 0.5},
+                    BufferCase{"OneNegative", {-1.0}, {-0.8231518639675617}, 0.5},
                     BufferCase{
-                        "Infinite",
-                        {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()},
-                        1.0},
-                    BufferCase{"NaNDoesNotCount", {std::numeric_limits<double>::quiet_NaN(), 0.75}, 0.25},
-                    BufferCase{"OnlyNaN", {std::numeric_limits<double>::quiet_NaN()}, 0.0}),
+                        "Mixed", {0.2, -1.2, 0.9}, {0.2, -0.8908668771622934, 0.7792675875817528}, 0.7},
+                    BufferCase{"KneeEnd", {2.0}, {kCeiling}, 1.0},
+                    BufferCase{"KneeEndNegative", {-2.0}, {-kCeiling}, 1.0},
+                    BufferCase{"DriveCapsAtOne", {1.5, 3.0}, {0.9541474674622291, kCeiling}, 1.0},
+                    BufferCase{"Infinite", {kInf, -kInf}, {kCeiling, -kCeiling}, 1.0},
+                    BufferCase{"NaNDoesNotCount", {kNaN, 0.75}, {kNaN, 0.6974066473513693}, 0.25},
+                    BufferCase{"OnlyNaN", {kNaN}, {kNaN}, 0.0}),
     [](const testing::TestParamInfo<BufferCase>& info) { return info.param.name; });
-
-TEST(ApplyBrickwall, WorkedBuffers)
-{
-  double one[] = {1.0};
-  EXPECT_EQ(ApplyBrickwall(one, 1), 0.5);
-  EXPECT_NEAR(one[0], 0.823151863968, 5e-13);
-
-  double mixed[] = {0.2, -1.2, 0.9};
-  EXPECT_DOUBLE_EQ(ApplyBrickwall(mixed, 3), 0.7);
-  EXPECT_EQ(mixed[0], 0.2);
-  EXPECT_LT(mixed[1], -0.5);
-  EXPECT_GT(mixed[1], -1.2);
-  EXPECT_LT(mixed[2], 0.9);
-
-  double edge[] = {2.0};
-  EXPECT_EQ(ApplyBrickwall(edge, 1), 1.0);
-  EXPECT_EQ(edge[0], 0.98855309465694);
-}
 
 TEST(ApplyBrickwall, EmptyOrNegativeCountTouchesNothing)
 {

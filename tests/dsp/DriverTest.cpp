@@ -247,17 +247,18 @@ TEST(Driver, ResetClearsAndRetunes)
 
 TEST(Driver, FirstSampleWithoutFilter)
 {
-  // Feedback off: the carrier is the dry input, scaled by the envelope of the shaped sum.
+  // Feedback off, drive 0.5 at 44100 Hz, worked from the curve's two segments: the shaped sum
+  // S(0.6) + S(-0.3) = 0.7912066831718449 - 0.6506190314717051 = 0.1405876517001398 moves the envelope from 0
+  // by 1 - exp(-1 / 22.05) of the way, to 0.0062334409990942; the carrier is the dry input.
   Driver d;
   d.SetFilter(false);
   double left = 0.4;
   double right = -0.2;
   d.Process(&left, &right);
-  const double sum = Driver::Shape(0.4 * 1.5) + Driver::Shape(-0.2 * 1.5);
-  const double e = std::fabs((0.0 - sum) * d.mEnvCoeff + sum);
-  EXPECT_EQ(left, 0.4 * e * 0.5 + 0.4);
-  EXPECT_EQ(right, -0.2 * e * 0.5 + -0.2);
-  EXPECT_EQ(d.mLastOut, 0.4 * e + -0.2 * e);
+  EXPECT_NEAR(d.mEnvelope, 0.0062334409990941838, 1e-15);
+  EXPECT_NEAR(left, 0.40124668819981883675, 1e-15);
+  EXPECT_NEAR(right, -0.20062334409990941838, 1e-15);
+  EXPECT_NEAR(d.mLastOut, 0.0012466881998188368, 1e-15);
 }
 
 TEST(Driver, ChannelsAreFilteredSeparately)

@@ -45,20 +45,17 @@ class EnvFollowerCoeff : public testing::TestWithParam<CoeffCase>
 TEST_P(EnvFollowerCoeff, ShrinksDistanceToOneOverEInGivenTime)
 {
   const CoeffCase& c = GetParam();
-  EXPECT_EQ(EnvFollower::CalcCoeff(c.ms, c.sampleRate), c.expected);
+  EXPECT_NEAR(EnvFollower::CalcCoeff(c.ms, c.sampleRate), c.expected, 1e-15);
 }
 
+// exp(-1 / (the time in samples)), worked to 20 places.
 INSTANTIATE_TEST_SUITE_P(Times, EnvFollowerCoeff,
-                         testing::Values(CoeffCase{10.0, 44100.0, std::exp(-1.0 / 441.0)},
-                                         CoeffCase{500.0, 44100.0, std::exp(-1.0 / 22050.0)},
-                                         CoeffCase{10.0, 48000.0, std::exp(-1.0 / 480.0)},
+                         testing::Values(CoeffCase{10.0, 44100.0, 0.99773499530692046499},
+                                         CoeffCase{500.0, 44100.0, 0.99995464955443964502},
+                                         CoeffCase{10.0, 48000.0, 0.99791883529929925069},
+                                         CoeffCase{500.0, 48000.0, 0.99995833420137683269},
+                                         CoeffCase{1.0, 96000.0, 0.98963739891499662507},
                                          CoeffCase{0.0, 44100.0, 0.0}));
-
-TEST(EnvFollower, CoefficientExamples)
-{
-  EXPECT_NEAR(EnvFollower::CalcCoeff(10.0, 44100.0), 0.997735, 1e-6);
-  EXPECT_NEAR(EnvFollower::CalcCoeff(500.0, 44100.0), 0.9999546, 1e-7);
-}
 
 TEST(EnvFollower, StepUpThenDown)
 {

@@ -285,39 +285,45 @@ TEST(Reset, ClearsRampsQueueLimiterAndMeter)
 }
 
 // The narrow band-pass corner (0.75 x cutoff) would pass half the sample rate below 27 kHz; it is held at
-// 0.45 x the rate, where the high-pass stays stable.
+// 0.45 x the rate, where the high-pass stays stable: set at the reset, and while the cutoff ramps.
 TEST(LowSampleRate, BandPassStaysStableAtEveryCutoff)
 {
   for (double rate : {22050.0, 16000.0, 8000.0})
   {
     for (int shape : {1, 2})
     {
-      SCOPED_TRACE(std::to_string(rate) + " Hz, shape " + std::to_string(shape));
-      constexpr int kFrames = 256;
-      DirectPlug plug(rate, kFrames);
-      plug.SetParam(kParamBrickwallLimit, 0);
-      plug.SetParam(kParamFilterShape, shape);
-      plug.SetParam(kParamCutoff, 10.0);
-      plug->OnReset();
-      plug.SetParam(kParamCutoff, 18000.0); // ramps up through the whole range
-      double peak = 0.0;
-      for (int b = 0; b < 2 * static_cast<int>(rate) / kFrames; ++b)
+      for (bool rampFromTheBottom : {true, false})
       {
-        Block block(kFrames);
-        block.in[0] = Noise(kFrames, 0.5, 17 + b);
-        block.in[1] = Noise(kFrames, 0.5, 71 + b);
-        plug.Process(block, kFrames);
-        for (int c = 0; c < 2; ++c)
-          for (double y : block.out[c])
-          {
-            ASSERT_TRUE(std::isfinite(y));
-            peak = std::max(peak, std::fabs(y));
-          }
-        ASSERT_LT(plug->mHighPass[0].mFreq, 0.5 * rate);
+        SCOPED_TRACE(
+            std::to_string(rate) + " Hz, shape " + std::to_string(shape) +
+            (rampFromTheBottom ? ", cutoff ramping up from 10 Hz" : ", cutoff 18000 Hz from the reset"));
+        constexpr int kFrames = 256;
+        DirectPlug plug(rate, kFrames);
+        plug.SetParam(kParamBrickwallLimit, 0);
+        plug.SetParam(kParamFilterShape, shape);
+        plug.SetParam(kParamCutoff, rampFromTheBottom ? 10.0 : 18000.0);
+        plug->OnReset();
+        EXPECT_LE(plug->mHighPass[0].mFreq, 0.45 * rate);
+        plug.SetParam(kParamCutoff, 18000.0);
+        double peak = 0.0;
+        for (int b = 0; b < 2 * static_cast<int>(rate) / kFrames; ++b)
+        {
+          Block block(kFrames);
+          block.in[0] = Noise(kFrames, 0.5, 17 + b);
+          block.in[1] = Noise(kFrames, 0.5, 71 + b);
+          plug.Process(block, kFrames);
+          for (int c = 0; c < 2; ++c)
+            for (double y : block.out[c])
+            {
+              ASSERT_TRUE(std::isfinite(y));
+              peak = std::max(peak, std::fabs(y));
+            }
+          ASSERT_LT(plug->mHighPass[0].mFreq, 0.5 * rate);
+        }
+        EXPECT_EQ(plug->mLadder[0].mCutoff, 18000.0);
+        EXPECT_LE(plug->mHighPass[0].mFreq, 0.45 * rate);
+        EXPECT_LT(peak, 50.0);
       }
-      EXPECT_EQ(plug->mLadder[0].mCutoff, 18000.0);
-      EXPECT_LE(plug->mHighPass[0].mFreq, 0.45 * rate);
-      EXPECT_LT(peak, 50.0);
     }
   }
 }

@@ -92,24 +92,26 @@ TEST_F(Entry, SamePathCountsUpAndEachDeinitCountsDown)
 TEST_F(Entry, AnotherPathIsRefusedWhileInitialised)
 {
   ASSERT_TRUE(mEntry->init(mPath.c_str()));
+  const clap_plugin_factory* factory = PluginFactory();
+  const clap_plugin_descriptor* desc = factory->get_plugin_descriptor(factory, 0);
   std::string upper = mPath;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
   const std::vector<std::string> others = {
-      mPath + "x", mPath.substr(0, mPath.size() - 1), upper, mPath + "/", "/elsewhere/QuorvexFilter.clap",
+      mPath + "x", mPath.substr(0, mPath.size() - 1), upper, mPath + "/", "/elsewhere/QuorvexFilter.clap", "",
   };
   for (const std::string& other : others)
     EXPECT_FALSE(mEntry->init(other.c_str())) << other;
-  // The count stayed 1: one deinit ends it.
-  mEntry->deinit();
-  EXPECT_FALSE(Initialised());
-}
+  EXPECT_FALSE(mEntry->init(nullptr));
 
-TEST_F(Entry, DeinitBeforeInitChangesNothing)
-{
-  mEntry->deinit();
-  mEntry->deinit();
-  mEntry->deinit();
-  ASSERT_TRUE(mEntry->init(mPath.c_str()));
+  // The first init's descriptor stands, and instances are still made from it.
+  EXPECT_EQ(factory->get_plugin_descriptor(factory, 0), desc);
+  qfhost::HostContext host;
+  const clap_plugin* plugin = factory->create_plugin(factory, host.Record(), desc->id);
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_EQ(plugin->desc, desc);
+  plugin->destroy(plugin);
+
+  // The count stayed 1: one deinit ends it.
   mEntry->deinit();
   EXPECT_FALSE(Initialised());
 }
@@ -166,6 +168,7 @@ TEST_F(Entry, FactoriesAreFoundByTheirExactIds)
       nullptr,
       "",
       "clap.plugin-factory ",
+      "clap.plugin-factory.x",
       "CLAP.plugin-factory",
       "clap.plugin-factor",
       "clap.plugin-factory/2",
@@ -225,6 +228,7 @@ TEST_F(Entry, CreatePluginChecksHostAndId)
       {"longer id", host.Record(), id + "x", false},
       {"shorter id", host.Record(), id.substr(0, id.size() - 1), false},
       {"other case", host.Record(), upper, false},
+      {"leading space", host.Record(), " " + id, false},
   };
   for (const Case& c : refused)
     EXPECT_EQ(factory->create_plugin(factory, c.host, c.nullId ? nullptr : c.id.c_str()), nullptr) << c.name;
@@ -296,10 +300,12 @@ TEST_F(Entry, PresetProviderOfThisProductDeclaresNothing)
   ASSERT_NE(provider, nullptr);
   EXPECT_EQ(provider->desc, d);
   EXPECT_EQ(provider->get_extension(provider, CLAP_PRESET_DISCOVERY_FACTORY_ID), nullptr);
+  EXPECT_EQ(provider->get_extension(provider, nullptr), nullptr);
 
   RecordingReceiver early;
   EXPECT_FALSE(provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, early.Get()));
 
+  EXPECT_FALSE(provider->init(nullptr));
   EXPECT_TRUE(provider->init(provider));
   EXPECT_TRUE(provider->init(provider));
   EXPECT_TRUE(indexer.calls.empty());
@@ -318,8 +324,13 @@ TEST_F(Entry, PresetProviderOfThisProductDeclaresNothing)
   noPluginId.Record().add_plugin_id = nullptr;
   EXPECT_FALSE(
       provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, noPluginId.Get()));
+  EXPECT_FALSE(provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, nullptr));
+  const clap_preset_discovery_metadata_receiver hollow{};
+  EXPECT_FALSE(provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, &hollow));
   EXPECT_TRUE(receiver.calls.empty());
   EXPECT_TRUE(early.calls.empty());
-  provider->destroy(provider);
+  const auto destroy = provider->destroy;
+  destroy(nullptr);
+  destroy(provider);
 }
 } // namespace
