@@ -369,10 +369,20 @@ private:
     auto* self = static_cast<CheckingOutputList*>(list->ctx);
     FUZZ_CHECK(event != nullptr && event->size >= sizeof(clap_event_header));
     FUZZ_CHECK(event->space_id == CLAP_CORE_EVENT_SPACE_ID);
+    // Output lists are in time order.
+    FUZZ_CHECK(event->time >= self->mLastTime);
+    self->mLastTime = event->time;
     if (event->type == CLAP_EVENT_MIDI)
     {
       FUZZ_CHECK(event->size == sizeof(clap_event_midi));
       FUZZ_CHECK(event->time < std::max<uint32_t>(self->mFrames, 1));
+    }
+    else if (event->type == CLAP_EVENT_MIDI_SYSEX)
+    {
+      FUZZ_CHECK(event->size == sizeof(clap_event_midi_sysex));
+      FUZZ_CHECK(event->time < std::max<uint32_t>(self->mFrames, 1));
+      const auto* e = reinterpret_cast<const clap_event_midi_sysex*>(event);
+      FUZZ_CHECK(e->buffer == gSysexBytes && e->size > 0 && e->size <= sizeof gSysexBytes);
     }
     else if (event->type == CLAP_EVENT_PARAM_VALUE)
     {
@@ -394,6 +404,7 @@ private:
   uint32_t mCapacity;
   uint32_t mFrames;
   uint32_t mTaken = 0;
+  uint32_t mLastTime = 0;
 };
 
 // Host audio buffers of one port in either sample size.
