@@ -1,9 +1,12 @@
-// The value prompt typed into as the keyboard really is: keypad figures with NumLock on, confirmed with the
-// keypad's Enter, and a keyboard layout switched on the X server while the editor is open.
+// The value prompt typed into as the keyboard really is, on an X server that applies the keymaps it is given:
+// keypad figures with NumLock on, confirmed with the keypad's Enter, and a keyboard layout switched on the X
+// server while the editor is open.
 #include "EditorWindowFixture.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <map>
 
 namespace editor_e2e
 {
@@ -22,6 +25,37 @@ bool SetLayout(const char* layout)
   return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Another client of the tests' X server, on a connection of its own.
+class OtherClient
+{
+public:
+  OtherClient() : mConnection(xcb_connect(nullptr, nullptr)) {}
+  ~OtherClient() { xcb_disconnect(mConnection); }
+  OtherClient(const OtherClient&) = delete;
+  OtherClient& operator=(const OtherClient&) = delete;
+
+  // A round trip: what the server did before has reached this client.
+  void Sync()
+  {
+    std::free(xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr));
+  }
+
+  // The unshifted symbol of a key on the server's keyboard now.
+  xcb_keysym_t SymbolOf(uint8_t keycode)
+  {
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        mConnection, xcb_get_keyboard_mapping(mConnection, keycode, 1), nullptr);
+    xcb_keysym_t sym = 0;
+    if (map && xcb_get_keyboard_mapping_keysyms_length(map) > 0)
+      sym = xcb_get_keyboard_mapping_keysyms(map)[0];
+    std::free(map);
+    return sym;
+  }
+
+private:
+  xcb_connection_t* mConnection;
+};
+
 class EditorKeyboard : public EditorWindow
 {
 protected:
@@ -36,10 +70,17 @@ protected:
     EditorWindow::TearDown();
   }
 
+  // Switches the server's layout and checks that the server took it: the keys with the codes 24 and 29 (q and
+  // y on a US keyboard) carry the layout's own letters afterwards.
   void SwitchLayout(const char* layout)
   {
+    static const std::map<std::string, std::pair<xcb_keysym_t, xcb_keysym_t>> letters = {
+        {"us", {'q', 'y'}}, {"fr", {'a', 'y'}}, {"de", {'q', 'z'}}};
     ASSERT_TRUE(SetLayout(layout)) << "setxkbmap (Debian package x11-xkb-utils) " << layout;
     mSwitched = std::string(layout) != "us";
+    OtherClient client;
+    EXPECT_EQ(std::make_pair(client.SymbolOf(24), client.SymbolOf(29)), letters.at(layout))
+        << "the X server did not apply the layout " << layout;
     // The editor hears of the new keyboard through its own connection.
     mHost->Pump(100);
   }

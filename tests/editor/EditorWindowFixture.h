@@ -2,7 +2,7 @@
 // embedded in a host window of a private X server, a temporary HOME and a fake desktop opener.
 #pragma once
 
-#include "XvfbEnvironment.h"
+#include "XServerEnvironment.h"
 
 #include "ClapHost.h"
 #include "EditorHost.h"
