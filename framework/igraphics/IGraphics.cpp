@@ -481,7 +481,9 @@ void IGraphics::PromptUserInput(IControl& control, const IRECT& bounds, int valI
   if (mPrompt) ClosePrompt(false);
   mPrompt = std::make_unique<IPrompt>(*this, control, bounds, valIdx);
   mPromptDirty = true;
-  if (mView && mPrompt->GetKind() == IPrompt::EKind::TextEntry) mView->TakeKeyboardFocus();
+  if (!mView) return;
+  mView->SetWantsKeys(true);
+  if (mPrompt->GetKind() == IPrompt::EKind::TextEntry) mView->TakeKeyboardFocus();
 }
 
 void IGraphics::CancelPrompt()
@@ -494,7 +496,11 @@ void IGraphics::ClosePrompt(bool commit)
   std::unique_ptr<IPrompt> prompt = std::move(mPrompt);
   mLastPromptRect = prompt->GetDrawRECT();
   mPromptDirty = true;
-  if (mView && prompt->GetKind() == IPrompt::EKind::TextEntry) mView->ReleaseKeyboardFocus();
+  if (mView)
+  {
+    if (prompt->GetKind() == IPrompt::EKind::TextEntry) mView->ReleaseKeyboardFocus();
+    mView->SetWantsKeys(false);
+  }
   double normalized = 0.0;
   if (commit && prompt->GetCommitValue(normalized))
     prompt->GetControl().SetValueFromUserInput(normalized, prompt->GetValIdx());
@@ -905,6 +911,7 @@ bool IGraphics::OpenWindow(uintptr_t parent)
 {
   if (!ConnectPlatform()) return false;
   mView->SetPixelSize(WindowWidth(), WindowHeight());
+  mView->SetWantsKeys(mPrompt != nullptr);
   if (!mView->Attach(parent)) return false;
   mView->SetCursor(mCursor);
   SetAllControlsDirty();
