@@ -672,6 +672,20 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
   cairo_surface_destroy(sub);
 }
 
+void IGraphics::PushClip(const IRECT& bounds)
+{
+  if (!mContext) return;
+  cairo_save(mContext);
+  cairo_new_path(mContext);
+  cairo_rectangle(mContext, bounds.L, bounds.T, bounds.W(), bounds.H());
+  cairo_clip(mContext);
+}
+
+void IGraphics::PopClip()
+{
+  if (mContext) cairo_restore(mContext);
+}
+
 void IGraphics::FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend)
 {
   if (!mContext) return;

@@ -210,6 +210,10 @@ public:
   // sizes in editor units.
   virtual void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame = 1,
                           const IBlend* blend = nullptr);
+  // What is drawn between the two stays inside bounds (and inside any clip pushed before); they come in
+  // pairs within one element's drawing.
+  virtual void PushClip(const IRECT& bounds);
+  virtual void PopClip();
   virtual void FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
   virtual void DrawRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr,
                         float thickness = 1.f);

@@ -1,6 +1,6 @@
 // The editor under real pointer input while the host does its own things: values the host or MIDI sends
 // during a drag, drags cut short by a closing, hidden or vanished window, a host rescale in the middle of a
-// drag, and a prompt confirmed without an edit.
+// drag, a prompt confirmed without an edit, and text wider than the prompt's field.
 #include "EditorWindowFixture.h"
 
 #include <algorithm>
@@ -10,8 +10,6 @@ namespace editor_e2e
 {
 namespace
 {
-inline constexpr clap_id kResonance = 3;
-
 class EditorInput : public EditorWindow
 {
 protected:
@@ -231,6 +229,74 @@ TEST_F(EditorInput, ReturnOnAPromptWhoseTextWasNotEditedKeepsTheValue)
     EXPECT_TRUE(std::find(events.begin(), events.end(), "value " + std::to_string(c.param)) == events.end())
         << c.param;
     EXPECT_NEAR(*mInstance->ParamValue(c.param), c.value, 1e-12) << c.param;
+  }
+}
+
+TEST_F(EditorInput, TextTypedIntoThePromptStaysInsideItsFieldWhenTheKnobUnderItIsRedrawn)
+{
+  enum class Redraw
+  {
+    PointerLeavesTheKnob,
+    AutomationMovesTheKnob
+  };
+  struct Case
+  {
+    const char* what;
+    Redraw redraw;
+    int scale;
+  } cases[] = {{"pointer-leaves", Redraw::PointerLeavesTheKnob, 1},
+               {"automation", Redraw::AutomationMovesTheKnob, 1},
+               {"pointer-leaves", Redraw::PointerLeavesTheKnob, 2},
+               {"automation", Redraw::AutomationMovesTheKnob, 2}};
+  for (const Case& c : cases)
+  {
+    const std::string name =
+        "editor-prompt-clipped-" + std::string(c.what) + "-" + std::to_string(c.scale) + ".png";
+    SCOPED_TRACE(name);
+    mHost.reset();
+    mInstance.reset();
+    EditorOptions options;
+    options.hostScale = c.scale;
+    OpenEditor(options);
+    const int s = c.scale;
+    mHost->KeyDown("Shift_L");
+    mHost->Click(151 * s, 267 * s);
+    mHost->KeyUp("Shift_L");
+    // Wider than the 40-unit field.
+    mHost->Type("2500 Hz");
+    if (c.redraw == Redraw::PointerLeavesTheKnob)
+      mHost->MoveTo(40 * s, 150 * s);
+    else
+      ProcessWith([](qfhost::InputEventList& e) { e.AddParamValue(0, kCutoff, 0.3); });
+
+    // The field (131, 259) to (171, 275), with a unit around it for its smoothed edges; all else is the
+    // editor as it is without a prompt.
+    const PixelArea field{130 * s, 258 * s, 172 * s, 276 * s};
+    qfrender::EditorPicture picture;
+    picture.scale = static_cast<float>(s);
+    picture.params = {{"cutoff frequency", Text(kCutoff)}};
+    std::string error;
+    cairo_surface_t* expected = qfrender::RenderEditor(picture, error);
+    ASSERT_NE(expected, nullptr) << error;
+    int outside = 0;
+    int inside = 0;
+    const bool clean = mHost->PumpUntil(
+        [&]
+        {
+          cairo_surface_t* shot = mHost->Screenshot();
+          cairo_surface_write_to_png(shot, (ScreenshotDir() + "/" + name).c_str());
+          outside = MaxChannelDifferenceWhere(shot, expected, 274 * s, 350 * s,
+                                              [&](int x, int y) { return !field.Contains(x, y); });
+          inside = MaxChannelDifferenceWhere(shot, expected, 274 * s, 350 * s,
+                                             [&](int x, int y) { return field.Contains(x, y); });
+          cairo_surface_destroy(shot);
+          return outside <= 2;
+        },
+        5000);
+    cairo_surface_destroy(expected);
+    EXPECT_TRUE(clean) << "drawn outside the field: channel difference " << outside;
+    EXPECT_GT(inside, 40) << "the field is still open";
+    mHost->TapKey("Escape");
   }
 }
 } // namespace

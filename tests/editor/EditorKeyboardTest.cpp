@@ -1,7 +1,7 @@
 // The editor and the keyboard, on an X server that applies the keymaps it is given: keys the editor does not
 // use go on to the host's window, the open prompt gets every key (also those the host forwards), the
 // keyboard goes back to the host at the prompt's closing only while the editor still has it, keypad figures
-// with NumLock on, and a keyboard layout switched while the editor is open.
+// with NumLock on, a decimal comma, and a keyboard layout switched while the editor is open.
 #include "EditorWindowFixture.h"
 
 #include <spawn.h>
@@ -127,15 +127,16 @@ protected:
     mNumLock = on;
   }
 
-  // A Shift-press on the cutoff knob opens its text prompt, which takes the keyboard. Far enough in time from
-  // the last press on the knob not to make a double click, which would reset it.
-  void OpenCutoffPrompt()
+  // A Shift-press on a knob opens its text prompt, which takes the keyboard. Far enough in time from the last
+  // press on the knob not to make a double click, which would reset it.
+  void OpenPrompt(int x, int y)
   {
     mHost->Pump(450);
     mHost->KeyDown("Shift_L");
-    mHost->Click(151, 267);
+    mHost->Click(x, y);
     mHost->KeyUp("Shift_L");
   }
+  void OpenCutoffPrompt() { OpenPrompt(151, 267); }
 
   std::string Confirm(const char* enterKey)
   {
@@ -280,6 +281,46 @@ TEST_F(EditorKeyboard, KeypadFiguresTypeAValueWithNumLockOnAndKeypadEnterConfirm
       mHost->TapKey(key);
     mHost->SaveScreenshot(ScreenshotDir() + "/editor-keypad-" + (c.numLock ? "numlock" : "arrows") + ".png");
     EXPECT_EQ(Confirm("KP_Enter"), c.expected);
+  }
+}
+
+TEST_F(EditorKeyboard, ADecimalCommaIsTakenAsTheDecimalPoint)
+{
+  OpenEditor();
+  struct Case
+  {
+    const char* layout;
+    bool keypad; // typed on the keypad with NumLock on, the comma on its decimal key
+    clap_id param;
+    const char* text;
+    const char* expected; // the value as text, or null: unchanged
+  } cases[] = {
+      {"us", false, kResonance, "0,6", "0.6"},       {"us", false, kCutoff, "1234,5 Hz", "1234.5"},
+      {"de", true, kResonance, "0,7", "0.7"},        {"us", false, kResonance, "0,6,1", nullptr},
+      {"us", false, kResonance, "1,000.5", nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.text) + (c.keypad ? " on the keypad" : "") + " with the layout " + c.layout);
+    SwitchLayout(c.layout);
+    SetNumLock(c.keypad);
+    const double before = *mInstance->ParamValue(c.param);
+    OpenPrompt(c.param == kCutoff ? 151 : 222, 267);
+    if (c.keypad)
+    {
+      for (const char* t = c.text; *t; ++t)
+        mHost->TapKey(*t == ',' ? "KP_Separator" : (std::string("KP_") + *t).c_str());
+      mHost->TapKey("KP_Enter");
+    }
+    else
+    {
+      mHost->Type(c.text);
+      mHost->TapKey("Return");
+    }
+    mHost->Pump(60);
+    Flush();
+    const double expected = c.expected ? *mInstance->TextToValue(c.param, c.expected) : before;
+    EXPECT_NEAR(*mInstance->ParamValue(c.param), expected, 1e-9);
   }
 }
 

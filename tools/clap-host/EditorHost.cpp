@@ -428,9 +428,13 @@ void EditorHost::Type(const std::string& text)
   for (char c : text)
   {
     const char name[2] = {c, 0};
+    const char* keysym = name;
+    if (c == '.') keysym = "period";
+    if (c == ',') keysym = "comma";
+    if (c == '-') keysym = "minus";
+    if (c == ' ') keysym = "space";
     bool shifted = false;
-    const uint8_t code =
-        KeycodeFor(c == '.' ? "period" : (c == '-' ? "minus" : (c == ' ' ? "space" : name)), &shifted);
+    const uint8_t code = KeycodeFor(keysym, &shifted);
     if (shifted) KeyDown("Shift_L");
     FakeInput(XCB_KEY_PRESS, code);
     Pump(10);
