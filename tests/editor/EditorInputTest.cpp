@@ -1,6 +1,7 @@
 // The editor under real pointer input while the host does its own things: values the host or MIDI sends
 // during a drag, drags cut short by a closing, hidden or vanished window, a host rescale in the middle of a
-// drag, a prompt confirmed without an edit, and text wider than the prompt's field.
+// drag, a prompt confirmed without an edit, text wider than the prompt's field, and another button pressed
+// during a drag.
 #include "EditorWindowFixture.h"
 
 #include <algorithm>
@@ -297,6 +298,48 @@ TEST_F(EditorInput, TextTypedIntoThePromptStaysInsideItsFieldWhenTheKnobUnderItI
     EXPECT_TRUE(clean) << "drawn outside the field: channel difference " << outside;
     EXPECT_GT(inside, 40) << "the field is still open";
     mHost->TapKey("Escape");
+  }
+}
+
+TEST_F(EditorInput, AnotherButtonPressedDuringAKnobDragLeavesTheDragToItsOwnRelease)
+{
+  struct Case
+  {
+    const char* what;
+    int button;
+    bool releasedFirst; // before the drag's own button
+  } cases[] = {{"right-released-first", 3, true},
+               {"middle-released-first", 2, true},
+               {"right-released-last", 3, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    mHost.reset();
+    mInstance.reset();
+    OpenEditor();
+    mHost->MoveTo(151, 267);
+    mHost->Press();
+    mHost->MoveTo(151, 290);
+    mHost->Press(c.button);
+    if (c.releasedFirst) mHost->Release(c.button);
+    mHost->MoveTo(151, 310);
+    mHost->Release();
+    if (!c.releasedFirst) mHost->Release(c.button);
+
+    const std::vector<std::string> events = Flush();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "begin 2"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "end 2"), 1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "begin 2");
+    EXPECT_EQ(events.back(), "end 2");
+
+    // Afterwards the editor is as a fresh one, also after the pointer leaves and automation moves the knob.
+    mHost->MoveTo(40, 150);
+    ProcessWith([](qfhost::InputEventList& e) { e.AddParamValue(0, kCutoff, 0.3); });
+    qfrender::EditorPicture picture;
+    picture.params = {{"cutoff frequency", Text(kCutoff)}};
+    EXPECT_TRUE(Shows(picture, "editor-input-second-button-" + std::string(c.what) + ".png"))
+        << "the knob shows " << Text(kCutoff);
   }
 }
 } // namespace

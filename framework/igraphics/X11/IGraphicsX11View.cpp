@@ -529,6 +529,7 @@ void X11View::OnScreenScaleChanged()
 void X11View::EndLostDrag(bool windowGone)
 {
   mButtonsDown = 0;
+  mIgnoredButtons = 0;
   mMouseOutDuringDrag = false;
   mScaleResizeDrag = false;
   mGraphics.EndLostDrag(windowGone);
@@ -640,6 +641,12 @@ void X11View::OnButtonPress(const xcb_button_press_event_t& e)
     return;
   }
   if (e.detail > 3) return;
+  if (mButtonsDown != 0 && (mGraphics.GetCapturedControl() || mGraphics.GetResizingInProcess()))
+  {
+    // Another button during a drag: the drag goes on until its own button is released.
+    mIgnoredButtons |= 1u << e.detail;
+    return;
+  }
   mButtonsDown |= 1u << e.detail;
   mLastRootX = e.root_x;
   mLastRootY = e.root_y;
@@ -675,6 +682,11 @@ void X11View::OnButtonRelease(const xcb_button_release_event_t& e)
 {
   if (e.event != mWindow || e.detail < 1 || e.detail > 3) return;
   mLastEventTime = e.time;
+  if (mIgnoredButtons & (1u << e.detail))
+  {
+    mIgnoredButtons &= ~(1u << e.detail);
+    return;
+  }
   mButtonsDown &= ~(1u << e.detail);
   mLastRootX = e.root_x;
   mLastRootY = e.root_y;

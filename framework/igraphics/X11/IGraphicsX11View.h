@@ -127,6 +127,8 @@ private:
   int mLastRootX = 0;
   int mLastRootY = 0;
   uint32_t mButtonsDown = 0;
+  // Buttons pressed while another one held a drag: their presses and releases were not handed on.
+  uint32_t mIgnoredButtons = 0;
   bool mMouseOutDuringDrag = false;
   // Double clicks: the last left press.
   xcb_timestamp_t mLastPressTime = 0;
