@@ -309,6 +309,7 @@ void IGraphics::DoMouseDown(const IMouseInfo& info)
 {
   if (mPrompt)
   {
+    mPromptOpenedByLastPress = false;
     PressOnPrompt(info.x, info.y);
     return;
   }
@@ -332,6 +333,7 @@ void IGraphics::DoMouseDown(const IMouseInfo& info)
     if (p != kNoParameter) mDelegate.BeginInformHostOfParamChangeFromUI(p);
   }
   c->OnMouseDown(info.x, info.y, info.ms);
+  mPromptOpenedByLastPress = mPrompt != nullptr;
 }
 
 void IGraphics::OnMouseUp(const std::vector<IMouseInfo>& points)
@@ -394,7 +396,10 @@ bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
   if (mPrompt)
   {
-    PressOnPrompt(x, y);
+    // The second press of the double click whose first press opened the prompt lands where the first did, on
+    // a menu item the user has not seen yet: it chooses nothing.
+    if (!mPromptOpenedByLastPress) PressOnPrompt(x, y);
+    mPromptOpenedByLastPress = false;
     return true;
   }
   IControl* c = GetMouseControl(x, y);
@@ -494,6 +499,7 @@ void IGraphics::CancelPrompt()
 void IGraphics::ClosePrompt(bool commit)
 {
   std::unique_ptr<IPrompt> prompt = std::move(mPrompt);
+  mPromptOpenedByLastPress = false;
   mLastPromptRect = prompt->GetDrawRECT();
   mPromptDirty = true;
   if (mView)

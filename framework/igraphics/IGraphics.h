@@ -157,7 +157,8 @@ public:
   // drag-resize step. Otherwise the captured controls' OnMouseDrag.
   void OnMouseDrag(const std::vector<IMouseInfo>& points);
   // A control that takes a double click as a press gets one more press; others get OnMouseDblClick and the
-  // capture is released (no release follows). True when a control took it.
+  // capture is released (no release follows). True when a control took it. While a prompt is open the double
+  // click is a press on it, unless the prompt came from its first press: then it chooses nothing.
   bool OnMouseDblClick(float x, float y, const IMouseMod& mod);
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
   // Hovering (only while mouse-over events are enabled): OnMouseOut of the control the pointer left,
@@ -323,6 +324,8 @@ private:
   bool mCursorHidden = false;
 
   std::unique_ptr<IPrompt> mPrompt;
+  // The open prompt came from the last press (a Shift-press), which may be the first of a double click.
+  bool mPromptOpenedByLastPress = false;
   bool mPromptDirty = false;
   IRECT mLastPromptRect;
 

@@ -1,7 +1,7 @@
 // The editor under real pointer input while the host does its own things: values the host or MIDI sends
 // during a drag, drags cut short by a closing, hidden or vanished window, a host rescale in the middle of a
-// drag, a prompt confirmed without an edit, text wider than the prompt's field, and another button pressed
-// during a drag.
+// drag, a prompt confirmed without an edit, text wider than the prompt's field, another button pressed
+// during a drag, and a Shift-double-click on a control whose prompt is a menu.
 #include "EditorWindowFixture.h"
 
 #include <algorithm>
@@ -340,6 +340,56 @@ TEST_F(EditorInput, AnotherButtonPressedDuringAKnobDragLeavesTheDragToItsOwnRele
     picture.params = {{"cutoff frequency", Text(kCutoff)}};
     EXPECT_TRUE(Shows(picture, "editor-input-second-button-" + std::string(c.what) + ".png"))
         << "the knob shows " << Text(kCutoff);
+  }
+}
+
+TEST_F(EditorInput, AShiftDoubleClickDoesNotChooseFromTheMenuItsFirstPressOpened)
+{
+  struct Case
+  {
+    const char* what;
+    clap_id param;
+    const char* name; // as the editor's picture names the parameter
+    const char* before;
+    int x, y;   // the control's centre, where the menu's first item opens
+    int itemDy; // from there to the item chosen afterwards
+    const char* chosen;
+  } cases[] = {
+      {"limiter", kLimit, "brickwall limit", "on", 196, 195, 0, "off"},
+      {"shape", kShape, "filter shape", "band pass wide", 80, 267, 34, "band pass narrow"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    mHost.reset();
+    mInstance.reset();
+    OpenEditor();
+    const double before = *mInstance->TextToValue(c.param, c.before);
+    ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, before); });
+    mHost->Pump(60);
+    ASSERT_EQ(Text(c.param), c.before);
+
+    mHost->KeyDown("Shift_L");
+    mHost->MoveTo(c.x, c.y);
+    mHost->Press();
+    mHost->Release();
+    mHost->Press();
+    mHost->Release();
+    mHost->KeyUp("Shift_L");
+    Flush();
+    EXPECT_EQ(Text(c.param), c.before) << "the second press chose nothing";
+    qfrender::EditorPicture picture;
+    picture.params = {{c.name, c.before}};
+    EXPECT_TRUE(Shows(picture, "editor-menu-after-double-click-" + std::string(c.what) + ".png", false))
+        << "the menu stays open";
+
+    // A deliberate click on an item, later, chooses it.
+    mHost->Pump(450);
+    mHost->Click(c.x, c.y + c.itemDy);
+    Flush();
+    EXPECT_EQ(Text(c.param), c.chosen);
+    picture.params = {{c.name, c.chosen}};
+    EXPECT_TRUE(Shows(picture, "editor-menu-chosen-" + std::string(c.what) + ".png"));
   }
 }
 } // namespace

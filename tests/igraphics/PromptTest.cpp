@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace editor_test
 {
 namespace
@@ -270,6 +272,48 @@ TEST_F(Prompt, ADecimalCommaIsReadAsADecimalPointAndTextThatIsNoNumberStaysRefus
     EXPECT_FALSE(g.IsPromptOpen());
     EXPECT_NEAR(dlg.GetParam(kFrequency)->Value(), c.expected, 1e-9) << c.text;
   }
+}
+
+// A control whose press opens its prompt, as the editor's Shift-press does.
+class PromptOnPress : public ProbeControl
+{
+public:
+  using ProbeControl::ProbeControl;
+  void OnMouseDown(float x, float y, const IMouseMod&) override
+  {
+    PromptUserInput(IRECT(x - 20.f, y - 8.f, x + 20.f, y + 8.f), 0);
+  }
+};
+
+TEST_F(Prompt, TheSecondPressOfTheDoubleClickThatOpenedAMenuChoosesNothing)
+{
+  IControl* opener = g.AttachControl(new PromptOnPress(IRECT(10, 60, 50, 100), kList));
+  opener->DisablePrompt(false);
+  // The menu opens with its first item under the pointer, (30, 80).
+  g.OnMouseDown({Point(30, 80)});
+  g.OnMouseUp({Point(30, 80)});
+  ASSERT_TRUE(g.IsPromptOpen());
+  ASSERT_TRUE(g.GetPrompt()->GetItemRECT(0).Contains(30, 80));
+  g.OnMouseDblClick(30, 80, IMouseMod(true));
+  g.OnMouseUp({Point(30, 80)});
+  EXPECT_TRUE(g.IsPromptOpen()) << "the menu stays open";
+  EXPECT_TRUE(std::none_of(dlg.calls.begin(), dlg.calls.end(),
+                           [](const DelegateCall& call) { return call.what == "value"; }))
+      << "nothing chosen";
+
+  // A later double click on an item is a deliberate choice: its first press takes the item.
+  const IRECT third = g.GetPrompt()->GetItemRECT(2);
+  g.OnMouseDown({Point(third.MW(), third.MH())});
+  EXPECT_FALSE(g.IsPromptOpen());
+  EXPECT_EQ(dlg.GetParam(kList)->Value(), 2.0);
+
+  // So does a press right after the opening one when it is a single press of its own.
+  g.OnMouseDown({Point(30, 80)});
+  g.OnMouseUp({Point(30, 80)});
+  ASSERT_TRUE(g.IsPromptOpen());
+  g.OnMouseDown({Point(30, 80)});
+  EXPECT_FALSE(g.IsPromptOpen());
+  EXPECT_EQ(dlg.GetParam(kList)->Value(), 0.0);
 }
 
 // Records the clips and where texts and lines are drawn.
