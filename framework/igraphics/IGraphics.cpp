@@ -309,6 +309,7 @@ void IGraphics::DoMouseDown(const IMouseInfo& info)
 {
   if (mPrompt)
   {
+    mPromptOpenedByLastPress = false;
     PressOnPrompt(info.x, info.y);
     return;
   }
@@ -332,6 +333,7 @@ void IGraphics::DoMouseDown(const IMouseInfo& info)
     if (p != kNoParameter) mDelegate.BeginInformHostOfParamChangeFromUI(p);
   }
   c->OnMouseDown(info.x, info.y, info.ms);
+  mPromptOpenedByLastPress = mPrompt != nullptr;
 }
 
 void IGraphics::OnMouseUp(const std::vector<IMouseInfo>& points)
@@ -394,7 +396,10 @@ bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
   if (mPrompt)
   {
-    PressOnPrompt(x, y);
+    // The second press of the double click whose first press opened the prompt lands where the first did, on
+    // a menu item the user has not seen yet: it chooses nothing.
+    if (!mPromptOpenedByLastPress) PressOnPrompt(x, y);
+    mPromptOpenedByLastPress = false;
     return true;
   }
   IControl* c = GetMouseControl(x, y);
@@ -481,7 +486,9 @@ void IGraphics::PromptUserInput(IControl& control, const IRECT& bounds, int valI
   if (mPrompt) ClosePrompt(false);
   mPrompt = std::make_unique<IPrompt>(*this, control, bounds, valIdx);
   mPromptDirty = true;
-  if (mView && mPrompt->GetKind() == IPrompt::EKind::TextEntry) mView->TakeKeyboardFocus();
+  if (!mView) return;
+  mView->SetWantsKeys(true);
+  if (mPrompt->GetKind() == IPrompt::EKind::TextEntry) mView->TakeKeyboardFocus();
 }
 
 void IGraphics::CancelPrompt()
@@ -492,9 +499,14 @@ void IGraphics::CancelPrompt()
 void IGraphics::ClosePrompt(bool commit)
 {
   std::unique_ptr<IPrompt> prompt = std::move(mPrompt);
+  mPromptOpenedByLastPress = false;
   mLastPromptRect = prompt->GetDrawRECT();
   mPromptDirty = true;
-  if (mView && prompt->GetKind() == IPrompt::EKind::TextEntry) mView->ReleaseKeyboardFocus();
+  if (mView)
+  {
+    if (prompt->GetKind() == IPrompt::EKind::TextEntry) mView->ReleaseKeyboardFocus();
+    mView->SetWantsKeys(false);
+  }
   double normalized = 0.0;
   if (commit && prompt->GetCommitValue(normalized))
     prompt->GetControl().SetValueFromUserInput(normalized, prompt->GetValIdx());
@@ -664,6 +676,20 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
   cairo_paint_with_alpha(mContext, BlendWeight(blend));
   cairo_restore(mContext);
   cairo_surface_destroy(sub);
+}
+
+void IGraphics::PushClip(const IRECT& bounds)
+{
+  if (!mContext) return;
+  cairo_save(mContext);
+  cairo_new_path(mContext);
+  cairo_rectangle(mContext, bounds.L, bounds.T, bounds.W(), bounds.H());
+  cairo_clip(mContext);
+}
+
+void IGraphics::PopClip()
+{
+  if (mContext) cairo_restore(mContext);
 }
 
 void IGraphics::FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend)
@@ -905,6 +931,7 @@ bool IGraphics::OpenWindow(uintptr_t parent)
 {
   if (!ConnectPlatform()) return false;
   mView->SetPixelSize(WindowWidth(), WindowHeight());
+  mView->SetWantsKeys(mPrompt != nullptr);
   if (!mView->Attach(parent)) return false;
   mView->SetCursor(mCursor);
   SetAllControlsDirty();

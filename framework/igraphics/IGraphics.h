@@ -157,7 +157,8 @@ public:
   // drag-resize step. Otherwise the captured controls' OnMouseDrag.
   void OnMouseDrag(const std::vector<IMouseInfo>& points);
   // A control that takes a double click as a press gets one more press; others get OnMouseDblClick and the
-  // capture is released (no release follows). True when a control took it.
+  // capture is released (no release follows). True when a control took it. While a prompt is open the double
+  // click is a press on it, unless the prompt came from its first press: then it chooses nothing.
   bool OnMouseDblClick(float x, float y, const IMouseMod& mod);
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
   // Hovering (only while mouse-over events are enabled): OnMouseOut of the control the pointer left,
@@ -210,6 +211,10 @@ public:
   // sizes in editor units.
   virtual void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame = 1,
                           const IBlend* blend = nullptr);
+  // What is drawn between the two stays inside bounds (and inside any clip pushed before); they come in
+  // pairs within one element's drawing.
+  virtual void PushClip(const IRECT& bounds);
+  virtual void PopClip();
   virtual void FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
   virtual void DrawRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr,
                         float thickness = 1.f);
@@ -319,6 +324,8 @@ private:
   bool mCursorHidden = false;
 
   std::unique_ptr<IPrompt> mPrompt;
+  // The open prompt came from the last press (a Shift-press), which may be the first of a double click.
+  bool mPromptOpenedByLastPress = false;
   bool mPromptDirty = false;
   IRECT mLastPromptRect;
 

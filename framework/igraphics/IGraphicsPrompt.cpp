@@ -223,7 +223,13 @@ bool IPrompt::GetCommitValue(double& normalized) const
   // The text shown at opening is the value rounded for display; confirming it unedited keeps the value.
   if (!mEdited) return false;
   double value = 0.0;
-  if (!param->StringToValue(mText.c_str(), value)) return false;
+  if (!param->StringToValue(mText.c_str(), value))
+  {
+    // Most European layouts type a decimal comma (a German keypad has no other decimal key).
+    std::string withPoint = mText;
+    std::replace(withPoint.begin(), withPoint.end(), ',', '.');
+    if (withPoint == mText || !param->StringToValue(withPoint.c_str(), value)) return false;
+  }
   normalized = param->ToNormalized(value);
   return std::isfinite(normalized);
 }
@@ -246,18 +252,25 @@ void IPrompt::Draw(IGraphics& g) const
 
   g.FillRect(DEFAULT_TEXTENTRY_BGCOLOR, mDrawRECT);
   g.DrawRect(kFieldFrame, mDrawRECT);
-  const IRECT inner = mDrawRECT.GetPadded(3.f, 0.f, -3.f, 0.f);
+  const IRECT inner = GetTextRECT();
   const IText style = Style(DEFAULT_TEXTENTRY_FGCOLOR, EAlign::Near);
   const float textW = g.MeasureText(style, mText.c_str());
-  // A text wider than the field shows its end, where the typing happens.
-  const float left = textW > inner.W() ? inner.R - textW : inner.L;
+  const float caretW = g.MeasureText(style, mText.substr(0, static_cast<size_t>(mCaret)).c_str());
+  // A text wider than the field scrolls as little as keeps the caret in view, and leaves no room after its
+  // end while it is wider than the field.
+  float scroll = std::min(mScroll, std::max(0.f, textW - inner.W()));
+  scroll = std::min(std::max(scroll, caretW - inner.W()), caretW);
+  mScroll = std::max(0.f, scroll);
+  const float left = inner.L - mScroll;
   const IRECT textRect(left, inner.T, left + std::max(textW, 1.f), inner.B);
+  g.PushClip(inner);
   if (mAllSelected && !mText.empty())
     g.FillRect(kSelection, IRECT(textRect.L, inner.MH() - 6.f, textRect.R, inner.MH() + 6.f));
   g.DrawText(style, mText.c_str(), textRect);
+  g.PopClip();
   if (!mAllSelected || mText.empty())
   {
-    const float caretX = left + g.MeasureText(style, mText.substr(0, static_cast<size_t>(mCaret)).c_str());
+    const float caretX = left + caretW;
     g.DrawLine(DEFAULT_TEXTENTRY_FGCOLOR, caretX, inner.MH() - 6.f, caretX, inner.MH() + 6.f);
   }
 }

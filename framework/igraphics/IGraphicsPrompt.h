@@ -2,8 +2,9 @@
 
 // The value prompt that a control opens for its parameter (IControl::PromptUserInput), drawn inside the
 // editor over every control: a menu of the parameter's display texts, or a one-line text field whose text
-// goes through the parameter's text-to-value. A choice or Enter commits; Escape or a press outside cancels;
-// text that is no valid value, or the text shown at opening confirmed unedited, changes nothing.
+// goes through the parameter's text-to-value (a decimal comma read as a point) and scrolls within the field
+// to keep the caret in view. A choice or Enter commits; Escape or a press outside cancels; text that is no
+// valid value, or the text shown at opening confirmed unedited, changes nothing.
 
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ public:
 
   const std::string& GetText() const { return mText; }
   int GetCaret() const { return mCaret; }
+  // Where the text field's text is drawn (and clipped): inside the frame, with a margin on either side.
+  IRECT GetTextRECT() const { return mDrawRECT.GetPadded(3.f, 0.f, -3.f, 0.f); }
   bool IsAllSelected() const { return mAllSelected; }
 
   // A press (or double click) anywhere in the editor while the prompt is open.
@@ -88,6 +91,8 @@ private:
   int mCaret = 0;
   bool mAllSelected = true;
   bool mEdited = false;
+  // How far the text is moved left to keep the caret in view; follows the caret as the field is drawn.
+  mutable float mScroll = 0.f;
   char mFont[64] = "";
 };
 } // namespace igraphics

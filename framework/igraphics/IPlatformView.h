@@ -33,7 +33,11 @@ public:
   virtual void Present(cairo_surface_t* backBuffer, const IRECTList& pixelRects) = 0;
   virtual void SetCursor(ECursor cursor) = 0;
   virtual void HideCursor(bool hide) = 0;
-  // The text field of the prompt takes the keyboard while it is open, and gives it back after.
+  // Keys pressed over the window reach the editor only while it wants them (a prompt is open); otherwise
+  // they go on to the host's window, so that the host's shortcuts keep working over the editor.
+  virtual void SetWantsKeys(bool wants) = 0;
+  // The text field of the prompt takes the keyboard while it is open, and gives it back after, unless
+  // another window has taken it meanwhile.
   virtual void TakeKeyboardFocus() = 0;
   virtual void ReleaseKeyboardFocus() = 0;
   // The file descriptor the host's main loop watches for events, or -1.

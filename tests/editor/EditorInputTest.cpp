@@ -1,6 +1,7 @@
 // The editor under real pointer input while the host does its own things: values the host or MIDI sends
 // during a drag, drags cut short by a closing, hidden or vanished window, a host rescale in the middle of a
-// drag, and a prompt confirmed without an edit.
+// drag, a prompt confirmed without an edit, text wider than the prompt's field, another button pressed
+// during a drag, and a Shift-double-click on a control whose prompt is a menu.
 #include "EditorWindowFixture.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@ namespace editor_e2e
 {
 namespace
 {
-inline constexpr clap_id kResonance = 3;
-
 class EditorInput : public EditorWindow
 {
 protected:
@@ -231,6 +230,166 @@ TEST_F(EditorInput, ReturnOnAPromptWhoseTextWasNotEditedKeepsTheValue)
     EXPECT_TRUE(std::find(events.begin(), events.end(), "value " + std::to_string(c.param)) == events.end())
         << c.param;
     EXPECT_NEAR(*mInstance->ParamValue(c.param), c.value, 1e-12) << c.param;
+  }
+}
+
+TEST_F(EditorInput, TextTypedIntoThePromptStaysInsideItsFieldWhenTheKnobUnderItIsRedrawn)
+{
+  enum class Redraw
+  {
+    PointerLeavesTheKnob,
+    AutomationMovesTheKnob
+  };
+  struct Case
+  {
+    const char* what;
+    Redraw redraw;
+    int scale;
+  } cases[] = {{"pointer-leaves", Redraw::PointerLeavesTheKnob, 1},
+               {"automation", Redraw::AutomationMovesTheKnob, 1},
+               {"pointer-leaves", Redraw::PointerLeavesTheKnob, 2},
+               {"automation", Redraw::AutomationMovesTheKnob, 2}};
+  for (const Case& c : cases)
+  {
+    const std::string name =
+        "editor-prompt-clipped-" + std::string(c.what) + "-" + std::to_string(c.scale) + ".png";
+    SCOPED_TRACE(name);
+    mHost.reset();
+    mInstance.reset();
+    EditorOptions options;
+    options.hostScale = c.scale;
+    OpenEditor(options);
+    const int s = c.scale;
+    mHost->KeyDown("Shift_L");
+    mHost->Click(151 * s, 267 * s);
+    mHost->KeyUp("Shift_L");
+    // Wider than the 40-unit field.
+    mHost->Type("2500 Hz");
+    if (c.redraw == Redraw::PointerLeavesTheKnob)
+      mHost->MoveTo(40 * s, 150 * s);
+    else
+      ProcessWith([](qfhost::InputEventList& e) { e.AddParamValue(0, kCutoff, 0.3); });
+
+    // The field (131, 259) to (171, 275), with a unit around it for its smoothed edges; all else is the
+    // editor as it is without a prompt.
+    const PixelArea field{130 * s, 258 * s, 172 * s, 276 * s};
+    qfrender::EditorPicture picture;
+    picture.scale = static_cast<float>(s);
+    picture.params = {{"cutoff frequency", Text(kCutoff)}};
+    std::string error;
+    cairo_surface_t* expected = qfrender::RenderEditor(picture, error);
+    ASSERT_NE(expected, nullptr) << error;
+    int outside = 0;
+    int inside = 0;
+    const bool clean = mHost->PumpUntil(
+        [&]
+        {
+          cairo_surface_t* shot = mHost->Screenshot();
+          cairo_surface_write_to_png(shot, (ScreenshotDir() + "/" + name).c_str());
+          outside = MaxChannelDifferenceWhere(shot, expected, 274 * s, 350 * s,
+                                              [&](int x, int y) { return !field.Contains(x, y); });
+          inside = MaxChannelDifferenceWhere(shot, expected, 274 * s, 350 * s,
+                                             [&](int x, int y) { return field.Contains(x, y); });
+          cairo_surface_destroy(shot);
+          return outside <= 2;
+        },
+        5000);
+    cairo_surface_destroy(expected);
+    EXPECT_TRUE(clean) << "drawn outside the field: channel difference " << outside;
+    EXPECT_GT(inside, 40) << "the field is still open";
+    mHost->TapKey("Escape");
+  }
+}
+
+TEST_F(EditorInput, AnotherButtonPressedDuringAKnobDragLeavesTheDragToItsOwnRelease)
+{
+  struct Case
+  {
+    const char* what;
+    int button;
+    bool releasedFirst; // before the drag's own button
+  } cases[] = {{"right-released-first", 3, true},
+               {"middle-released-first", 2, true},
+               {"right-released-last", 3, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    mHost.reset();
+    mInstance.reset();
+    OpenEditor();
+    mHost->MoveTo(151, 267);
+    mHost->Press();
+    mHost->MoveTo(151, 290);
+    mHost->Press(c.button);
+    if (c.releasedFirst) mHost->Release(c.button);
+    mHost->MoveTo(151, 310);
+    mHost->Release();
+    if (!c.releasedFirst) mHost->Release(c.button);
+
+    const std::vector<std::string> events = Flush();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "begin 2"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "end 2"), 1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "begin 2");
+    EXPECT_EQ(events.back(), "end 2");
+
+    // Afterwards the editor is as a fresh one, also after the pointer leaves and automation moves the knob.
+    mHost->MoveTo(40, 150);
+    ProcessWith([](qfhost::InputEventList& e) { e.AddParamValue(0, kCutoff, 0.3); });
+    qfrender::EditorPicture picture;
+    picture.params = {{"cutoff frequency", Text(kCutoff)}};
+    EXPECT_TRUE(Shows(picture, "editor-input-second-button-" + std::string(c.what) + ".png"))
+        << "the knob shows " << Text(kCutoff);
+  }
+}
+
+TEST_F(EditorInput, AShiftDoubleClickDoesNotChooseFromTheMenuItsFirstPressOpened)
+{
+  struct Case
+  {
+    const char* what;
+    clap_id param;
+    const char* name; // as the editor's picture names the parameter
+    const char* before;
+    int x, y;   // the control's centre, where the menu's first item opens
+    int itemDy; // from there to the item chosen afterwards
+    const char* chosen;
+  } cases[] = {
+      {"limiter", kLimit, "brickwall limit", "on", 196, 195, 0, "off"},
+      {"shape", kShape, "filter shape", "band pass wide", 80, 267, 34, "band pass narrow"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    mHost.reset();
+    mInstance.reset();
+    OpenEditor();
+    const double before = *mInstance->TextToValue(c.param, c.before);
+    ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, before); });
+    mHost->Pump(60);
+    ASSERT_EQ(Text(c.param), c.before);
+
+    mHost->KeyDown("Shift_L");
+    mHost->MoveTo(c.x, c.y);
+    mHost->Press();
+    mHost->Release();
+    mHost->Press();
+    mHost->Release();
+    mHost->KeyUp("Shift_L");
+    Flush();
+    EXPECT_EQ(Text(c.param), c.before) << "the second press chose nothing";
+    qfrender::EditorPicture picture;
+    picture.params = {{c.name, c.before}};
+    EXPECT_TRUE(Shows(picture, "editor-menu-after-double-click-" + std::string(c.what) + ".png", false))
+        << "the menu stays open";
+
+    // A deliberate click on an item, later, chooses it.
+    mHost->Pump(450);
+    mHost->Click(c.x, c.y + c.itemDy);
+    Flush();
+    EXPECT_EQ(Text(c.param), c.chosen);
+    picture.params = {{c.name, c.chosen}};
+    EXPECT_TRUE(Shows(picture, "editor-menu-chosen-" + std::string(c.what) + ".png"));
   }
 }
 } // namespace

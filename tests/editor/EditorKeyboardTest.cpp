@@ -1,9 +1,13 @@
-// The value prompt typed into as the keyboard really is: keypad figures with NumLock on, confirmed with the
-// keypad's Enter, and a keyboard layout switched on the X server while the editor is open.
+// The editor and the keyboard, on an X server that applies the keymaps it is given: keys the editor does not
+// use go on to the host's window, the open prompt gets every key (also those the host forwards), the
+// keyboard goes back to the host at the prompt's closing only while the editor still has it, keypad figures
+// with NumLock on, a decimal comma, and a keyboard layout switched while the editor is open.
 #include "EditorWindowFixture.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <map>
 
 namespace editor_e2e
 {
@@ -22,6 +26,71 @@ bool SetLayout(const char* layout)
   return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Another client of the tests' X server, on a connection of its own.
+class OtherClient
+{
+public:
+  OtherClient() : mConnection(xcb_connect(nullptr, nullptr)) {}
+  ~OtherClient() { xcb_disconnect(mConnection); }
+  OtherClient(const OtherClient&) = delete;
+  OtherClient& operator=(const OtherClient&) = delete;
+
+  // A round trip: what the server did before has reached this client.
+  void Sync()
+  {
+    std::free(xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr));
+  }
+
+  // The unshifted symbol of a key on the server's keyboard now.
+  xcb_keysym_t SymbolOf(uint8_t keycode)
+  {
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        mConnection, xcb_get_keyboard_mapping(mConnection, keycode, 1), nullptr);
+    xcb_keysym_t sym = 0;
+    if (map && xcb_get_keyboard_mapping_keysyms_length(map) > 0)
+      sym = xcb_get_keyboard_mapping_keysyms(map)[0];
+    std::free(map);
+    return sym;
+  }
+
+  // Listens to the key presses that reach a window, as the host's own key handling does.
+  void WatchKeys(xcb_window_t window)
+  {
+    const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_change_window_attributes(mConnection, window, XCB_CW_EVENT_MASK, &mask);
+    Sync();
+  }
+
+  // The key presses that reached the watched window since the last call.
+  int KeyPresses()
+  {
+    Sync();
+    int presses = 0;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(mConnection))
+    {
+      if ((e->response_type & 0x7F) == XCB_KEY_PRESS) ++presses;
+      std::free(e);
+    }
+    return presses;
+  }
+
+  // A top-level window of another application, away from the host's, which takes the keyboard.
+  xcb_window_t TakeKeyboard()
+  {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data;
+    const xcb_window_t window = xcb_generate_id(mConnection);
+    xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, window, screen->root, 700, 600, 100, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(mConnection, window);
+    xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
+    return window;
+  }
+
+private:
+  xcb_connection_t* mConnection;
+};
+
 class EditorKeyboard : public EditorWindow
 {
 protected:
@@ -36,10 +105,17 @@ protected:
     EditorWindow::TearDown();
   }
 
+  // Switches the server's layout and checks that the server took it: the keys with the codes 24 and 29 (q and
+  // y on a US keyboard) carry the layout's own letters afterwards.
   void SwitchLayout(const char* layout)
   {
+    static const std::map<std::string, std::pair<xcb_keysym_t, xcb_keysym_t>> letters = {
+        {"us", {'q', 'y'}}, {"fr", {'a', 'y'}}, {"de", {'q', 'z'}}};
     ASSERT_TRUE(SetLayout(layout)) << "setxkbmap (Debian package x11-xkb-utils) " << layout;
     mSwitched = std::string(layout) != "us";
+    OtherClient client;
+    EXPECT_EQ(std::make_pair(client.SymbolOf(24), client.SymbolOf(29)), letters.at(layout))
+        << "the X server did not apply the layout " << layout;
     // The editor hears of the new keyboard through its own connection.
     mHost->Pump(100);
   }
@@ -51,15 +127,16 @@ protected:
     mNumLock = on;
   }
 
-  // A Shift-press on the cutoff knob opens its text prompt, which takes the keyboard. Far enough in time from
-  // the last press on the knob not to make a double click, which would reset it.
-  void OpenCutoffPrompt()
+  // A Shift-press on a knob opens its text prompt, which takes the keyboard. Far enough in time from the last
+  // press on the knob not to make a double click, which would reset it.
+  void OpenPrompt(int x, int y)
   {
     mHost->Pump(450);
     mHost->KeyDown("Shift_L");
-    mHost->Click(151, 267);
+    mHost->Click(x, y);
     mHost->KeyUp("Shift_L");
   }
+  void OpenCutoffPrompt() { OpenPrompt(151, 267); }
 
   std::string Confirm(const char* enterKey)
   {
@@ -72,6 +149,116 @@ protected:
   bool mSwitched = false;
   bool mNumLock = false;
 };
+
+TEST_F(EditorKeyboard, KeysTheEditorDoesNotUseGoOnToTheHostsWindow)
+{
+  OpenEditor();
+  mHost->FocusHostWindow();
+  OtherClient host;
+  host.WatchKeys(mHost->HostWindow());
+  struct Case
+  {
+    const char* what;
+    int x, y;
+    const char* key;
+  } cases[] = {
+      {"space with the pointer beside the editor", 320, 100, "space"},
+      {"space with the pointer over the editor", 100, 180, "space"},
+      {"a letter with the pointer over the editor", 100, 180, "a"},
+      {"an arrow with the pointer over a knob", 151, 267, "Left"},
+  };
+  for (const Case& c : cases)
+  {
+    mHost->MoveTo(c.x, c.y);
+    host.KeyPresses();
+    mHost->TapKey(c.key);
+    EXPECT_EQ(host.KeyPresses(), 1) << c.what;
+  }
+
+  // The open prompt has every key, and the host's window sees none of them.
+  OpenCutoffPrompt();
+  host.KeyPresses();
+  mHost->Type("2500");
+  EXPECT_EQ(Confirm("Return"), "2500 Hz");
+  EXPECT_EQ(host.KeyPresses(), 0);
+
+  // Closed, the keys go to the host again.
+  mHost->MoveTo(100, 180);
+  mHost->TapKey("space");
+  EXPECT_EQ(host.KeyPresses(), 1) << "space after the prompt closed";
+}
+
+TEST_F(EditorKeyboard, KeysTheHostForwardsReachTheOpenPrompt)
+{
+  OpenEditor();
+  mHost->FocusHostWindow();
+  OpenCutoffPrompt();
+  // The host takes the keyboard back for its own window and hands keys on to the editor's.
+  mHost->FocusHostWindow();
+  mHost->MoveTo(320, 100);
+  for (const char* key : {"2", "5", "0", "0", "Return"})
+    mHost->ForwardKey(key);
+  mHost->Pump(60);
+  Flush();
+  EXPECT_EQ(Text(kCutoff), "2500 Hz");
+}
+
+TEST_F(EditorKeyboard, TheKeyboardGoesBackToTheHostOnlyWhileTheEditorStillHasIt)
+{
+  enum class Closing
+  {
+    Return,
+    ClickBesideTheField,
+    HostHides,
+    HostDestroys
+  };
+  struct Case
+  {
+    const char* what;
+    bool otherTakesTheKeyboard;
+    Closing closing;
+  } cases[] = {
+      {"Return", false, Closing::Return},
+      {"a click beside the field", false, Closing::ClickBesideTheField},
+      {"another window took the keyboard, then a click beside the field", true, Closing::ClickBesideTheField},
+      {"another window took the keyboard, then the host hides the editor", true, Closing::HostHides},
+      {"another window took the keyboard, then the host destroys the editor", true, Closing::HostDestroys},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    mHost.reset();
+    mInstance.reset();
+    OpenEditor();
+    mHost->FocusHostWindow();
+    OpenCutoffPrompt();
+    ASSERT_EQ(mHost->InputFocus(), mHost->EditorWindow()) << "the prompt takes the keyboard";
+
+    OtherClient other;
+    const xcb_window_t otherWindow =
+        c.otherTakesTheKeyboard ? other.TakeKeyboard() : xcb_window_t{XCB_WINDOW_NONE};
+    // The pointer passes over the editor: the editor's latest event is newer than the other window's taking
+    // of the keyboard.
+    mHost->MoveTo(100, 180);
+    switch (c.closing)
+    {
+    case Closing::Return:
+      mHost->TapKey("Return");
+      break;
+    case Closing::ClickBesideTheField:
+      mHost->Click(100, 180);
+      break;
+    case Closing::HostHides:
+      ASSERT_TRUE(mHost->Hide());
+      break;
+    case Closing::HostDestroys:
+      mHost->Close();
+      break;
+    }
+    mHost->Pump(60);
+    EXPECT_EQ(mHost->InputFocus(), c.otherTakesTheKeyboard ? otherWindow : mHost->HostWindow());
+  }
+}
 
 TEST_F(EditorKeyboard, KeypadFiguresTypeAValueWithNumLockOnAndKeypadEnterConfirmsIt)
 {
@@ -94,6 +281,46 @@ TEST_F(EditorKeyboard, KeypadFiguresTypeAValueWithNumLockOnAndKeypadEnterConfirm
       mHost->TapKey(key);
     mHost->SaveScreenshot(ScreenshotDir() + "/editor-keypad-" + (c.numLock ? "numlock" : "arrows") + ".png");
     EXPECT_EQ(Confirm("KP_Enter"), c.expected);
+  }
+}
+
+TEST_F(EditorKeyboard, ADecimalCommaIsTakenAsTheDecimalPoint)
+{
+  OpenEditor();
+  struct Case
+  {
+    const char* layout;
+    bool keypad; // typed on the keypad with NumLock on, the comma on its decimal key
+    clap_id param;
+    const char* text;
+    const char* expected; // the value as text, or null: unchanged
+  } cases[] = {
+      {"us", false, kResonance, "0,6", "0.6"},       {"us", false, kCutoff, "1234,5 Hz", "1234.5"},
+      {"de", true, kResonance, "0,7", "0.7"},        {"us", false, kResonance, "0,6,1", nullptr},
+      {"us", false, kResonance, "1,000.5", nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.text) + (c.keypad ? " on the keypad" : "") + " with the layout " + c.layout);
+    SwitchLayout(c.layout);
+    SetNumLock(c.keypad);
+    const double before = *mInstance->ParamValue(c.param);
+    OpenPrompt(c.param == kCutoff ? 151 : 222, 267);
+    if (c.keypad)
+    {
+      for (const char* t = c.text; *t; ++t)
+        mHost->TapKey(*t == ',' ? "KP_Separator" : (std::string("KP_") + *t).c_str());
+      mHost->TapKey("KP_Enter");
+    }
+    else
+    {
+      mHost->Type(c.text);
+      mHost->TapKey("Return");
+    }
+    mHost->Pump(60);
+    Flush();
+    const double expected = c.expected ? *mInstance->TextToValue(c.param, c.expected) : before;
+    EXPECT_NEAR(*mInstance->ParamValue(c.param), expected, 1e-9);
   }
 }
 

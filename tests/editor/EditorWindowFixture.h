@@ -2,7 +2,7 @@
 // embedded in a host window of a private X server, a temporary HOME and a fake desktop opener.
 #pragma once
 
-#include "XvfbEnvironment.h"
+#include "XServerEnvironment.h"
 
 #include "ClapHost.h"
 #include "EditorHost.h"
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +34,7 @@ using qfhost::EditorOptions;
 inline constexpr clap_id kLabels = 0;
 inline constexpr clap_id kShape = 1;
 inline constexpr clap_id kCutoff = 2;
+inline constexpr clap_id kResonance = 3;
 inline constexpr clap_id kLimit = 4;
 
 inline std::string ScreenshotDir()
@@ -58,8 +60,9 @@ inline std::vector<std::string> OpenDescriptors()
   return targets;
 }
 
-// Largest difference of one colour channel between two pictures of the same size.
-inline int MaxChannelDifference(cairo_surface_t* a, cairo_surface_t* b, int w, int h)
+// Largest difference of one colour channel between two pictures over the pixels that count.
+inline int MaxChannelDifferenceWhere(cairo_surface_t* a, cairo_surface_t* b, int w, int h,
+                                     const std::function<bool(int x, int y)>& counts)
 {
   cairo_surface_flush(a);
   cairo_surface_flush(b);
@@ -71,11 +74,27 @@ inline int MaxChannelDifference(cairo_surface_t* a, cairo_surface_t* b, int w, i
     const auto* rb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) +
                                                        y * cairo_image_surface_get_stride(b));
     for (int x = 0; x < w; ++x)
+    {
+      if (!counts(x, y)) continue;
       for (int shift = 0; shift < 24; shift += 8)
         worst = std::max(worst, std::abs(int((ra[x] >> shift) & 0xFF) - int((rb[x] >> shift) & 0xFF)));
+    }
   }
   return worst;
 }
+
+// The same over two whole pictures of the same size.
+inline int MaxChannelDifference(cairo_surface_t* a, cairo_surface_t* b, int w, int h)
+{
+  return MaxChannelDifferenceWhere(a, b, w, h, [](int, int) { return true; });
+}
+
+// Pixels from (left, top) up to (right, bottom), which are not included.
+struct PixelArea
+{
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
 
 // A HOME, a PATH with a fake desktop opener, and the plug-in loaded from the build (or a copy).
 class EditorWindow : public ::testing::Test

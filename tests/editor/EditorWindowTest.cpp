@@ -387,7 +387,7 @@ TEST_F(EditorWindow, ZZ_TheXServerGoingAwayClosesTheEditorQuietly)
 {
   OpenEditor();
   // The host's own connection goes with the server; the plug-in's timer is all that runs.
-  gXvfb->Kill();
+  gXServer->Kill();
   for (int i = 0; i < 5; ++i)
     mInstance->TickTimers();
   // The host is told once that the editor is gone; until it destroys it, show fails.

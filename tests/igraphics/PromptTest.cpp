@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace editor_test
 {
 namespace
@@ -248,6 +250,169 @@ TEST_F(Prompt, ThePromptIsDrawnOverTheControlsAndItsAreaIsRedrawnWhenItCloses)
   rects.Clear();
   ASSERT_TRUE(g.IsDirty(rects));
   EXPECT_TRUE(rects.Bounds().Contains(area));
+}
+
+TEST_F(Prompt, ADecimalCommaIsReadAsADecimalPointAndTextThatIsNoNumberStaysRefused)
+{
+  struct Case
+  {
+    const char* text;
+    double expected; // 1000 (the value before): refused
+  } cases[] = {
+      {"2500,5", 2500.5}, {"1234,5 Hz", 1234.5}, {",5", 10.0},       {"2500.5", 2500.5},
+      {"1,2,3", 1000.0},  {"1,000.5", 1000.0},   {"12,abc", 1000.0}, {",", 1000.0},
+  };
+  for (const Case& c : cases)
+  {
+    dlg.GetParam(kFrequency)->Set(1000.0);
+    freq->SetValueFromDelegate(dlg.GetParam(kFrequency)->GetNormalized());
+    freq->PromptUserInput(IRECT(60, 20, 100, 36), 0);
+    TypeText(c.text);
+    g.OnKeyDown(Key(kVK_RETURN));
+    EXPECT_FALSE(g.IsPromptOpen());
+    EXPECT_NEAR(dlg.GetParam(kFrequency)->Value(), c.expected, 1e-9) << c.text;
+  }
+}
+
+// A control whose press opens its prompt, as the editor's Shift-press does.
+class PromptOnPress : public ProbeControl
+{
+public:
+  using ProbeControl::ProbeControl;
+  void OnMouseDown(float x, float y, const IMouseMod&) override
+  {
+    PromptUserInput(IRECT(x - 20.f, y - 8.f, x + 20.f, y + 8.f), 0);
+  }
+};
+
+TEST_F(Prompt, TheSecondPressOfTheDoubleClickThatOpenedAMenuChoosesNothing)
+{
+  IControl* opener = g.AttachControl(new PromptOnPress(IRECT(10, 60, 50, 100), kList));
+  opener->DisablePrompt(false);
+  // The menu opens with its first item under the pointer, (30, 80).
+  g.OnMouseDown({Point(30, 80)});
+  g.OnMouseUp({Point(30, 80)});
+  ASSERT_TRUE(g.IsPromptOpen());
+  ASSERT_TRUE(g.GetPrompt()->GetItemRECT(0).Contains(30, 80));
+  g.OnMouseDblClick(30, 80, IMouseMod(true));
+  g.OnMouseUp({Point(30, 80)});
+  EXPECT_TRUE(g.IsPromptOpen()) << "the menu stays open";
+  EXPECT_TRUE(std::none_of(dlg.calls.begin(), dlg.calls.end(),
+                           [](const DelegateCall& call) { return call.what == "value"; }))
+      << "nothing chosen";
+
+  // A later double click on an item is a deliberate choice: its first press takes the item.
+  const IRECT third = g.GetPrompt()->GetItemRECT(2);
+  g.OnMouseDown({Point(third.MW(), third.MH())});
+  EXPECT_FALSE(g.IsPromptOpen());
+  EXPECT_EQ(dlg.GetParam(kList)->Value(), 2.0);
+
+  // So does a press right after the opening one when it is a single press of its own.
+  g.OnMouseDown({Point(30, 80)});
+  g.OnMouseUp({Point(30, 80)});
+  ASSERT_TRUE(g.IsPromptOpen());
+  g.OnMouseDown({Point(30, 80)});
+  EXPECT_FALSE(g.IsPromptOpen());
+  EXPECT_EQ(dlg.GetParam(kList)->Value(), 0.0);
+}
+
+// Records the clips and where texts and lines are drawn.
+class FieldRecorder : public IGraphics
+{
+public:
+  using IGraphics::IGraphics;
+  void PushClip(const IRECT& bounds) override
+  {
+    clips.push_back(bounds);
+    IGraphics::PushClip(bounds);
+  }
+  void PopClip() override
+  {
+    clips.pop_back();
+    IGraphics::PopClip();
+  }
+  void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend) override
+  {
+    textRect = bounds;
+    textClip = clips.empty() ? IRECT() : clips.back();
+    IGraphics::DrawText(text, str, bounds, blend);
+  }
+  void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend,
+                float thickness) override
+  {
+    caretX = x1;
+    IGraphics::DrawLine(color, x1, y1, x2, y2, blend, thickness);
+  }
+  std::vector<IRECT> clips;
+  IRECT textRect;
+  IRECT textClip;
+  float caretX = -1.f;
+};
+
+TEST(PromptDrawing, TextWiderThanTheFieldIsClippedToItAndScrollsToKeepTheCaretInView)
+{
+  TestDelegate dlg;
+  FieldRecorder g(dlg, 200, 120);
+  ASSERT_TRUE(g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf"));
+  IControl* freq = g.AttachControl(new ProbeControl(IRECT(60, 10, 100, 50), kFrequency));
+  freq->DisablePrompt(false);
+  freq->PromptUserInput(IRECT(60, 20, 100, 36), 0);
+  const IRECT inner = g.GetPrompt()->GetTextRECT();
+  EXPECT_EQ(inner, IRECT(63, 20, 97, 36));
+
+  enum class Shown
+  {
+    End,   // the end of the text at the field's right edge, the caret there
+    Start, // the start at the left edge, the caret there
+    Kept   // as before, the caret inside
+  };
+  struct Case
+  {
+    const char* what;
+    std::vector<IKeyPress> keys;
+    Shown shown;
+  } cases[] = {
+      {"typed past the field's width",
+       {Text("1"), Text("2"), Text("3"), Text("4"), Text("5"), Text("6"), Text("7"), Text("8"), Text("9"),
+        Text(" "), Text("H"), Text("z")},
+       Shown::End},
+      {"two steps left", {Key(kVK_LEFT), Key(kVK_LEFT)}, Shown::Kept},
+      {"home", {Key(kVK_HOME)}, Shown::Start},
+      {"two steps right", {Key(kVK_RIGHT), Key(kVK_RIGHT)}, Shown::Kept},
+      {"end", {Key(kVK_END)}, Shown::End},
+      {"one more character", {Text("0")}, Shown::End},
+  };
+  float lastLeft = 0.f;
+  for (const Case& c : cases)
+  {
+    for (const IKeyPress& k : c.keys)
+      g.OnKeyDown(k);
+    g.DrawDirty();
+    const float textW = g.MeasureText(IText(IPrompt::kTextSize, COLOR_BLACK, "Roboto-Regular"),
+                                      g.GetPrompt()->GetText().c_str());
+    ASSERT_GT(textW, inner.W() * 1.5f) << c.what;
+    EXPECT_EQ(g.textClip, inner) << c.what << ": the text is clipped to the field";
+    EXPECT_TRUE(g.clips.empty()) << "every clip is popped";
+    EXPECT_GE(g.caretX, inner.L - 0.01f) << c.what;
+    EXPECT_LE(g.caretX, inner.R + 0.01f) << c.what;
+    switch (c.shown)
+    {
+    case Shown::End:
+      EXPECT_NEAR(g.textRect.L + textW, inner.R, 0.01f) << c.what;
+      EXPECT_NEAR(g.caretX, inner.R, 0.01f) << c.what;
+      break;
+    case Shown::Start:
+      EXPECT_NEAR(g.textRect.L, inner.L, 0.01f) << c.what;
+      EXPECT_NEAR(g.caretX, inner.L, 0.01f) << c.what;
+      break;
+    case Shown::Kept:
+      EXPECT_NEAR(g.textRect.L, lastLeft, 0.01f) << c.what;
+      EXPECT_GT(g.caretX, inner.L) << c.what;
+      EXPECT_LT(g.caretX, inner.R) << c.what;
+      break;
+    }
+    lastLeft = g.textRect.L;
+  }
 }
 } // namespace
 } // namespace editor_test

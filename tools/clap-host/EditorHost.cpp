@@ -428,9 +428,13 @@ void EditorHost::Type(const std::string& text)
   for (char c : text)
   {
     const char name[2] = {c, 0};
+    const char* keysym = name;
+    if (c == '.') keysym = "period";
+    if (c == ',') keysym = "comma";
+    if (c == '-') keysym = "minus";
+    if (c == ' ') keysym = "space";
     bool shifted = false;
-    const uint8_t code =
-        KeycodeFor(c == '.' ? "period" : (c == '-' ? "minus" : (c == ' ' ? "space" : name)), &shifted);
+    const uint8_t code = KeycodeFor(keysym, &shifted);
     if (shifted) KeyDown("Shift_L");
     FakeInput(XCB_KEY_PRESS, code);
     Pump(10);
@@ -438,6 +442,45 @@ void EditorHost::Type(const std::string& text)
     Pump(10);
     if (shifted) KeyUp("Shift_L");
   }
+}
+
+void EditorHost::ForwardKey(const char* keysymName)
+{
+  const xcb_window_t editor = EditorWindow();
+  if (editor == XCB_WINDOW_NONE) return;
+  const uint8_t code = KeycodeFor(keysymName);
+  for (const uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+  {
+    xcb_key_press_event_t e{};
+    e.response_type = type;
+    e.detail = code;
+    e.time = XCB_CURRENT_TIME;
+    e.root = mScreen->root;
+    e.event = editor;
+    e.child = XCB_WINDOW_NONE;
+    e.same_screen = 1;
+    xcb_send_event(mConnection, 0, editor,
+                   type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                   reinterpret_cast<const char*>(&e));
+    Sync();
+    Pump(10);
+  }
+}
+
+void EditorHost::FocusHostWindow()
+{
+  xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_POINTER_ROOT, mWindow, XCB_CURRENT_TIME);
+  Sync();
+  Pump(kSettleMs);
+}
+
+xcb_window_t EditorHost::InputFocus()
+{
+  xcb_get_input_focus_reply_t* r =
+      xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr);
+  const xcb_window_t focus = r ? r->focus : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+  std::free(r);
+  return focus;
 }
 
 cairo_surface_t* EditorHost::Screenshot()

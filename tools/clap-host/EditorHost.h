@@ -93,6 +93,14 @@ public:
   void TapKey(const char* keysymName);
   // Types the characters, holding Shift for those on a key's shifted level (figures on an AZERTY layout).
   void Type(const std::string& text);
+  // A key that the host's window received and hands on to the editor's window (SendEvent), as hosts that keep
+  // the keyboard for themselves do; the key's event carries no modifier.
+  void ForwardKey(const char* keysymName);
+
+  // The host's window takes the keyboard focus, as a DAW's window does when it is activated.
+  void FocusHostWindow();
+  // The window that holds the keyboard focus now (or PointerRoot, or None).
+  xcb_window_t InputFocus();
 
   // Counts the editor's frames from outside the plug-in, from the X server's damage reports on the editor
   // window while the loop runs: the reports of one frame come together, so a quiet gap starts the next.

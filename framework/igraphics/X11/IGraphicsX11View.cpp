@@ -78,6 +78,15 @@ IMouseMod ModsFromState(uint16_t state, uint8_t button)
 }
 
 constexpr uint16_t kButtonMasks = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+
+// What the window always listens to. Keys are added only while the editor wants them: X hands a key to the
+// deepest window under the pointer that selected it and never passes it on to the parent, so a window that
+// always selected them would swallow the host's space bar and shortcuts.
+constexpr uint32_t kBaseEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                    XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                    XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                                    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE;
+constexpr uint32_t kKeyEventMask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
 } // namespace
 
 std::unique_ptr<X11View> X11View::Connect(IGraphics& graphics, std::string& error)
@@ -119,7 +128,7 @@ X11View::~X11View()
 {
   if (mHealthy)
   {
-    if (mHasFocus) ReleaseKeyboardFocus();
+    ReleaseKeyboardFocus();
     // A window the host already destroyed with its parent is not destroyed again.
     if (mWindowAlive) xcb_destroy_window(mConnection, mWindow);
     for (const auto& [shape, cursor] : mCursors)
@@ -267,13 +276,7 @@ bool X11View::Attach(uintptr_t parentWindow)
 
   mWindow = xcb_generate_id(mConnection);
   const uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
-  const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0,
-                             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                                 XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
-                                 XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
-                                 XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE,
-                             mScreen->default_colormap};
+  const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, EventMask(), mScreen->default_colormap};
   if (!CheckRequest(
           xcb_create_window_checked(mConnection, mScreen->root_depth, mWindow, parent, 0, 0,
                                     static_cast<uint16_t>(mPixelWidth), static_cast<uint16_t>(mPixelHeight),
@@ -324,6 +327,11 @@ void X11View::SetSizeHints()
   hints[8] = static_cast<uint32_t>(mPixelHeight);
   xcb_change_property(mConnection, XCB_PROP_MODE_REPLACE, mWindow, XCB_ATOM_WM_NORMAL_HINTS,
                       XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+uint32_t X11View::EventMask() const
+{
+  return kBaseEventMask | (mWantsKeys ? kKeyEventMask : 0u);
 }
 
 void X11View::SetVisible(bool visible)
@@ -415,9 +423,19 @@ void X11View::HideCursor(bool hide)
   ApplyCursor();
 }
 
+void X11View::SetWantsKeys(bool wants)
+{
+  if (wants == mWantsKeys) return;
+  mWantsKeys = wants;
+  if (!mHealthy || !mWindowAlive) return;
+  const uint32_t mask = EventMask();
+  xcb_change_window_attributes(mConnection, mWindow, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(mConnection);
+}
+
 void X11View::TakeKeyboardFocus()
 {
-  if (!mHealthy || !mWindowAlive || mHasFocus) return;
+  if (!mHealthy || !mWindowAlive || mTookFocus) return;
   // Only a viewable window can take the focus; asking otherwise is an X error.
   xcb_get_window_attributes_reply_t* attributes =
       xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, mWindow), nullptr);
@@ -430,14 +448,16 @@ void X11View::TakeKeyboardFocus()
   std::free(focus);
   xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_PARENT, mWindow, mLastEventTime);
   xcb_flush(mConnection);
-  mHasFocus = true;
+  mTookFocus = true;
+  mHoldsFocus = true;
 }
 
 void X11View::ReleaseKeyboardFocus()
 {
-  if (!mHasFocus) return;
-  mHasFocus = false;
-  if (!mHealthy) return;
+  if (!mTookFocus) return;
+  mTookFocus = false;
+  // Whoever took the focus since keeps it: another application, or the host itself.
+  if (!mHealthy || !mWindowAlive || !mHoldsFocus) return;
   // Back to where the focus was (the host's window); PointerRoot and None are given back as they were.
   const xcb_window_t target = mPreviousFocus == mWindow ? mParent : mPreviousFocus;
   xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_PARENT, target, mLastEventTime);
@@ -509,6 +529,7 @@ void X11View::OnScreenScaleChanged()
 void X11View::EndLostDrag(bool windowGone)
 {
   mButtonsDown = 0;
+  mIgnoredButtons = 0;
   mMouseOutDuringDrag = false;
   mScaleResizeDrag = false;
   mGraphics.EndLostDrag(windowGone);
@@ -563,6 +584,10 @@ void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
   case XCB_KEY_PRESS:
     OnKeyPress(*reinterpret_cast<const xcb_key_press_event_t*>(event));
     break;
+  case XCB_FOCUS_IN:
+  case XCB_FOCUS_OUT:
+    OnFocusChange(*reinterpret_cast<const xcb_focus_in_event_t*>(event), type == XCB_FOCUS_IN);
+    break;
   case XCB_MAPPING_NOTIFY:
     if (reinterpret_cast<const xcb_mapping_notify_event_t*>(event)->request != XCB_MAPPING_POINTER)
       mKeyboardStale = true;
@@ -582,7 +607,8 @@ void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
     if (e->window == mWindow)
     {
       mWindowAlive = false;
-      mHasFocus = false;
+      mTookFocus = false;
+      mHoldsFocus = false;
       EndLostDrag(true);
       mWindowLost = true;
     }
@@ -615,6 +641,12 @@ void X11View::OnButtonPress(const xcb_button_press_event_t& e)
     return;
   }
   if (e.detail > 3) return;
+  if (mButtonsDown != 0 && (mGraphics.GetCapturedControl() || mGraphics.GetResizingInProcess()))
+  {
+    // Another button during a drag: the drag goes on until its own button is released.
+    mIgnoredButtons |= 1u << e.detail;
+    return;
+  }
   mButtonsDown |= 1u << e.detail;
   mLastRootX = e.root_x;
   mLastRootY = e.root_y;
@@ -650,6 +682,11 @@ void X11View::OnButtonRelease(const xcb_button_release_event_t& e)
 {
   if (e.event != mWindow || e.detail < 1 || e.detail > 3) return;
   mLastEventTime = e.time;
+  if (mIgnoredButtons & (1u << e.detail))
+  {
+    mIgnoredButtons &= ~(1u << e.detail);
+    return;
+  }
   mButtonsDown &= ~(1u << e.detail);
   mLastRootX = e.root_x;
   mLastRootY = e.root_y;
@@ -701,6 +738,18 @@ void X11View::OnKeyPress(const xcb_key_press_event_t& e)
   if (mKeyboardStale) LoadKeyboard();
   IKeyPress key;
   if (mKeyboard.Translate(e.detail, e.state, key)) mGraphics.OnKeyDown(key);
+}
+
+void X11View::OnFocusChange(const xcb_focus_in_event_t& e, bool focusIn)
+{
+  if (e.event != mWindow) return;
+  // A keyboard grab (a menu of the host, a window manager's switcher) lends the keys for a while without
+  // moving the focus; the pointer details only tell where keys go while the focus follows the pointer.
+  if (e.mode == XCB_NOTIFY_MODE_GRAB || e.mode == XCB_NOTIFY_MODE_UNGRAB) return;
+  if (e.detail == XCB_NOTIFY_DETAIL_POINTER || e.detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
+      e.detail == XCB_NOTIFY_DETAIL_NONE)
+    return;
+  mHoldsFocus = focusIn;
 }
 } // namespace igraphics
 } // namespace iplug

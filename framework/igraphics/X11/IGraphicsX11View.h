@@ -41,6 +41,7 @@ public:
   void Present(cairo_surface_t* backBuffer, const IRECTList& pixelRects) override;
   void SetCursor(ECursor cursor) override;
   void HideCursor(bool hide) override;
+  void SetWantsKeys(bool wants) override;
   void TakeKeyboardFocus() override;
   void ReleaseKeyboardFocus() override;
   int GetFD() const override;
@@ -64,6 +65,7 @@ private:
   void SetupKeyboard();
   void LoadKeyboard();
   void SetSizeHints();
+  uint32_t EventMask() const;
   void ApplyCursor();
   void CheckConnection();
 
@@ -74,6 +76,7 @@ private:
   // The window went away or out of sight: a press held now gets no release.
   void EndLostDrag(bool windowGone);
   void OnKeyPress(const xcb_key_press_event_t& e);
+  void OnFocusChange(const xcb_focus_in_event_t& e, bool focusIn);
   IMouseInfo MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t button);
 
   IGraphics& mGraphics;
@@ -108,7 +111,12 @@ private:
   uint8_t mXkbFirstEvent = 0;
   bool mKeyboardStale = false;
 
-  bool mHasFocus = false;
+  // Key events are selected on the window only while the editor wants them.
+  bool mWantsKeys = false;
+  // The editor took the focus for its prompt and owes it back; the window holds the focus (as its FocusIn and
+  // FocusOut events say: another application may take it at any time).
+  bool mTookFocus = false;
+  bool mHoldsFocus = false;
   xcb_window_t mPreviousFocus = XCB_WINDOW_NONE;
   xcb_timestamp_t mLastEventTime = XCB_CURRENT_TIME;
 
@@ -119,6 +127,8 @@ private:
   int mLastRootX = 0;
   int mLastRootY = 0;
   uint32_t mButtonsDown = 0;
+  // Buttons pressed while another one held a drag: their presses and releases were not handed on.
+  uint32_t mIgnoredButtons = 0;
   bool mMouseOutDuringDrag = false;
   // Double clicks: the last left press.
   xcb_timestamp_t mLastPressTime = 0;
