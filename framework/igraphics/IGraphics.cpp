@@ -311,8 +311,10 @@ void IGraphics::DoMouseDown(const IMouseInfo& info)
   {
     mPromptOpenedByLastPress = false;
     PressOnPrompt(info.x, info.y);
+    mPromptClosedByLastPress = !mPrompt;
     return;
   }
+  mPromptClosedByLastPress = false;
   IControl* c = GetMouseControl(info.x, info.y);
   if (!c) return;
 
@@ -400,6 +402,13 @@ bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
     // a menu item the user has not seen yet: it chooses nothing.
     if (!mPromptOpenedByLastPress) PressOnPrompt(x, y);
     mPromptOpenedByLastPress = false;
+    return true;
+  }
+  if (mPromptClosedByLastPress)
+  {
+    // Nor does the second press of a double click whose first press chose or cancelled: the control under
+    // the closed prompt was not its aim.
+    mPromptClosedByLastPress = false;
     return true;
   }
   IControl* c = GetMouseControl(x, y);
@@ -500,6 +509,7 @@ void IGraphics::ClosePrompt(bool commit)
 {
   std::unique_ptr<IPrompt> prompt = std::move(mPrompt);
   mPromptOpenedByLastPress = false;
+  mPromptClosedByLastPress = false;
   mLastPromptRect = prompt->GetDrawRECT();
   mPromptDirty = true;
   if (mView)

@@ -158,7 +158,8 @@ public:
   void OnMouseDrag(const std::vector<IMouseInfo>& points);
   // A control that takes a double click as a press gets one more press; others get OnMouseDblClick and the
   // capture is released (no release follows). True when a control took it. While a prompt is open the double
-  // click is a press on it, unless the prompt came from its first press: then it chooses nothing.
+  // click is a press on it, unless the prompt came from its first press: then it chooses nothing; nor does a
+  // double click reach a control when its first press closed the prompt.
   bool OnMouseDblClick(float x, float y, const IMouseMod& mod);
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
   // Hovering (only while mouse-over events are enabled): OnMouseOut of the control the pointer left,
@@ -326,6 +327,8 @@ private:
   std::unique_ptr<IPrompt> mPrompt;
   // The open prompt came from the last press (a Shift-press), which may be the first of a double click.
   bool mPromptOpenedByLastPress = false;
+  // The last press chose from the prompt or cancelled it, and may be the first of a double click.
+  bool mPromptClosedByLastPress = false;
   bool mPromptDirty = false;
   IRECT mLastPromptRect;
 

@@ -390,6 +390,21 @@ TEST_F(EditorInput, AShiftDoubleClickDoesNotChooseFromTheMenuItsFirstPressOpened
     EXPECT_EQ(Text(c.param), c.chosen);
     picture.params = {{c.name, c.chosen}};
     EXPECT_TRUE(Shows(picture, "editor-menu-chosen-" + std::string(c.what) + ".png"));
+
+    // A double click on an item chooses it once: its second press does not reach the control under the
+    // closed menu (the limiter's switch would step back).
+    ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, before); });
+    mHost->Pump(450);
+    ASSERT_EQ(Text(c.param), c.before);
+    mHost->KeyDown("Shift_L");
+    mHost->Click(c.x, c.y);
+    mHost->KeyUp("Shift_L");
+    mHost->Pump(450);
+    mHost->Click(c.x, c.y + c.itemDy);
+    mHost->Click(c.x, c.y + c.itemDy);
+    Flush();
+    EXPECT_EQ(Text(c.param), c.chosen);
+    EXPECT_TRUE(Shows(picture, "editor-menu-double-clicked-" + std::string(c.what) + ".png"));
   }
 }
 } // namespace

@@ -287,7 +287,8 @@ public:
 
 TEST_F(Prompt, TheSecondPressOfTheDoubleClickThatOpenedAMenuChoosesNothing)
 {
-  IControl* opener = g.AttachControl(new PromptOnPress(IRECT(10, 60, 50, 100), kList));
+  std::vector<std::string> log;
+  IControl* opener = g.AttachControl(new PromptOnPress(IRECT(10, 60, 50, 120), kList, &log));
   opener->DisablePrompt(false);
   // The menu opens with its first item under the pointer, (30, 80).
   g.OnMouseDown({Point(30, 80)});
@@ -301,10 +302,17 @@ TEST_F(Prompt, TheSecondPressOfTheDoubleClickThatOpenedAMenuChoosesNothing)
                            [](const DelegateCall& call) { return call.what == "value"; }))
       << "nothing chosen";
 
-  // A later double click on an item is a deliberate choice: its first press takes the item.
+  // A later double click on an item is a deliberate choice: its first press takes the item, and its second
+  // reaches no control under the closed menu.
   const IRECT third = g.GetPrompt()->GetItemRECT(2);
+  ASSERT_TRUE(opener->GetRECT().Contains(third.MW(), third.MH()));
   g.OnMouseDown({Point(third.MW(), third.MH())});
+  g.OnMouseUp({Point(third.MW(), third.MH())});
   EXPECT_FALSE(g.IsPromptOpen());
+  log.clear();
+  g.OnMouseDblClick(third.MW(), third.MH(), IMouseMod());
+  g.OnMouseUp({Point(third.MW(), third.MH())});
+  EXPECT_EQ(log, std::vector<std::string>{});
   EXPECT_EQ(dlg.GetParam(kList)->Value(), 2.0);
 
   // So does a press right after the opening one when it is a single press of its own.
