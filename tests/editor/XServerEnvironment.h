@@ -1,7 +1,7 @@
 // A private X server for the tests of one program: started before the first test on a display number it
 // picks itself, DISPLAY set to it, stopped after the last test. Xvfb for most programs; Xvnc for the keyboard
-// tests, since Xvfb on Debian 12 accepts a new keymap (setxkbmap exits 0) but goes on typing with the old
-// one. A missing server fails the tests: an editor test that skipped without a display would check nothing.
+// tests, which applies the keymaps they switch to (and the tests check that it did). A missing server fails
+// the tests: an editor test that skipped without a display would check nothing.
 #pragma once
 
 #include <gtest/gtest.h>
