@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -136,36 +137,29 @@ constexpr double kMaxHighPassFraction = 0.45;
 // The controller of a waiting record that is not to be applied (and of an empty overflow slot).
 constexpr int32_t kNoController = 0;
 
+// The controllers that move a parameter; their order is that of the overflow slots.
+struct Controller
+{
+  int32_t cc;
+  int paramIdx;
+};
+constexpr Controller kControllers[] = {{74, kParamCutoff}, {71, kParamResonance}, {111, kParamFilterShape}};
+static_assert(std::size(kControllers) == QuorvexFilter::kNumControllers);
+
 // The overflow slot of a controller that moves a parameter, else -1.
 int ControllerSlot(int32_t cc)
 {
-  switch (cc)
-  {
-  case 74:
-    return 0;
-  case 71:
-    return 1;
-  case 111:
-    return 2;
-  default:
-    return -1;
-  }
+  for (int i = 0; i < QuorvexFilter::kNumControllers; ++i)
+    if (kControllers[i].cc == cc) return i;
+  return -1;
 }
 
 // The controller that moves a parameter, else kNoController.
 int32_t ControllerOfParam(int paramIdx)
 {
-  switch (paramIdx)
-  {
-  case kParamCutoff:
-    return 74;
-  case kParamResonance:
-    return 71;
-  case kParamFilterShape:
-    return 111;
-  default:
-    return kNoController;
-  }
+  for (const Controller& c : kControllers)
+    if (c.paramIdx == paramIdx) return c.cc;
+  return kNoController;
 }
 } // namespace
 

@@ -968,11 +968,6 @@ int IGraphics::GetPlatformFD() const
   return mView ? mView->GetFD() : -1;
 }
 
-bool IGraphics::PlatformIsHealthy() const
-{
-  return mView && mView->IsHealthy();
-}
-
 bool IGraphics::PlatformWindowLost() const
 {
   return mView && mView->IsWindowLost();

@@ -266,8 +266,6 @@ public:
   void OnPlatformEvents();
   // The editor's frame tick: events, then a redraw of what is dirty when a frame is due.
   void OnFrameTimer();
-  // False once the window's connection has broken; the editor then stays quiet.
-  bool PlatformIsHealthy() const;
   // True once the window went away without being closed here (destroyed from outside, or its connection
   // broke): the plug-in then closes the editor and tells the host.
   bool PlatformWindowLost() const;

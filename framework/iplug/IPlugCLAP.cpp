@@ -339,7 +339,6 @@ bool IPlugCLAP::DoActivate(double sampleRate, uint32_t maxFrames)
 
   SetSampleRate(sampleRate);
   SetBlockSize(static_cast<int>(frames));
-  mMidiOutCount = 0;
 
   for (int i = 0; i < NParams(); ++i)
     OnParamChange(i);
@@ -662,11 +661,10 @@ void IPlugCLAP::PushParamEvents(const clap_output_events* out, uint32_t time)
       });
 }
 
-bool IPlugCLAP::QueueMidiOut(const MidiOut& event)
+void IPlugCLAP::QueueMidiOut(const MidiOut& event)
 {
   // A full buffer goes to the host now, with the notifications that must precede it.
   if (mMidiOutCount == mMidiOut.size()) PushOutputEvents();
-  if (mMidiOut.empty()) return false;
   // Insertion keeps messages with equal offsets in the order they were sent.
   size_t i = mMidiOutCount++;
   while (i > 0 && mMidiOut[i - 1].offset > event.offset)
@@ -675,7 +673,6 @@ bool IPlugCLAP::QueueMidiOut(const MidiOut& event)
     --i;
   }
   mMidiOut[i] = event;
-  return true;
 }
 
 void IPlugCLAP::PushOutputEvents()
@@ -779,7 +776,8 @@ bool IPlugCLAP::SendMidiMsg(const IMidiMsg& msg)
   MidiOut event;
   event.offset = CallOffset(msg.mOffset);
   event.msg = msg;
-  return QueueMidiOut(event);
+  QueueMidiOut(event);
+  return true;
 }
 
 bool IPlugCLAP::SendSysEx(const ISysEx& msg)
@@ -789,7 +787,8 @@ bool IPlugCLAP::SendSysEx(const ISysEx& msg)
   event.offset = CallOffset(msg.mOffset);
   event.sysex = msg.mData;
   event.sysexSize = static_cast<uint32_t>(msg.mSize);
-  return QueueMidiOut(event);
+  QueueMidiOut(event);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------

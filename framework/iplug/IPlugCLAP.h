@@ -207,7 +207,7 @@ private:
   };
   // An offset in the current chunk as an offset in the process call.
   int CallOffset(int offsetInChunk) const;
-  bool QueueMidiOut(const MidiOut& event);
+  void QueueMidiOut(const MidiOut& event);
   // Pushes the waiting parameter notifications, then the waiting MIDI, never earlier than what this call
   // pushed before.
   void PushOutputEvents();

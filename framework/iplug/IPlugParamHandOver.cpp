@@ -77,10 +77,4 @@ void LatestParamValues::Store(int idx, double value, uint32_t flags)
   slot.flags.store(flags, std::memory_order_relaxed);
   slot.pending.store(true, std::memory_order_release);
 }
-
-void LatestParamValues::Clear()
-{
-  for (int i = 0; i < mSize; ++i)
-    mSlots[static_cast<size_t>(i)].pending.store(false, std::memory_order_relaxed);
-}
 } // namespace iplug

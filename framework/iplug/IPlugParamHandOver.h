@@ -77,7 +77,6 @@ class LatestParamValues
 public:
   explicit LatestParamValues(int nParams);
 
-  int Size() const { return mSize; }
   void Store(int idx, double value, uint32_t flags = 0);
 
   // Hands each parameter that changed (idx, value, flags) to func, lowest index first.
@@ -90,9 +89,6 @@ public:
       func(i, slot.value.load(std::memory_order_relaxed), slot.flags.load(std::memory_order_relaxed));
     }
   }
-
-  // Forgets every waiting value.
-  void Clear();
 
 private:
   struct Slot

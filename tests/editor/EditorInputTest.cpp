@@ -57,8 +57,6 @@ TEST_F(EditorInput, AValueTheHostOrMidiSendsDuringAKnobDragIsShownAfterTheReleas
   };
   for (const Case& c : cases)
   {
-    mHost.reset();
-    mInstance.reset();
     OpenEditor();
     // The knob held after a drag down from 18000 Hz.
     mHost->MoveTo(151, 267);
@@ -100,6 +98,7 @@ TEST_F(EditorInput, ADragResizeCutShortEndsOnTheSnappedScaleWhichIsSavedAndReope
                {"editor window unmapped", Cut::EditorWindowUnmapped, true}};
   for (const Case& c : cases)
   {
+    // The editor of the case before goes first: it saves its scale as it closes.
     mHost.reset();
     mInstance.reset();
     fs::remove(PrefsFile());
@@ -215,8 +214,6 @@ TEST_F(EditorInput, ReturnOnAPromptWhoseTextWasNotEditedKeepsTheValue)
   } cases[] = {{kResonance, 0.6123, 222, 267}, {kCutoff, 0.7777, 151, 267}};
   for (const Case& c : cases)
   {
-    mHost.reset();
-    mInstance.reset();
     OpenEditor();
     ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, c.value); });
     mHost->Pump(60);
@@ -254,8 +251,6 @@ TEST_F(EditorInput, TextTypedIntoThePromptStaysInsideItsFieldWhenTheKnobUnderItI
     const std::string name =
         "editor-prompt-clipped-" + std::string(c.what) + "-" + std::to_string(c.scale) + ".png";
     SCOPED_TRACE(name);
-    mHost.reset();
-    mInstance.reset();
     EditorOptions options;
     options.hostScale = c.scale;
     OpenEditor(options);
@@ -314,8 +309,6 @@ TEST_F(EditorInput, AnotherButtonPressedDuringAKnobDragLeavesTheDragToItsOwnRele
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    mHost.reset();
-    mInstance.reset();
     OpenEditor();
     mHost->MoveTo(151, 267);
     mHost->Press();
@@ -361,8 +354,6 @@ TEST_F(EditorInput, AShiftDoubleClickDoesNotChooseFromTheMenuItsFirstPressOpened
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    mHost.reset();
-    mInstance.reset();
     OpenEditor();
     const double before = *mInstance->TextToValue(c.param, c.before);
     ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, before); });

@@ -227,8 +227,6 @@ TEST_F(EditorKeyboard, TheKeyboardGoesBackToTheHostOnlyWhileTheEditorStillHasIt)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    mHost.reset();
-    mInstance.reset();
     OpenEditor();
     mHost->FocusHostWindow();
     OpenCutoffPrompt();

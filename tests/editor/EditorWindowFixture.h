@@ -125,9 +125,12 @@ protected:
     fs::remove_all(mRoot);
   }
 
-  // Loads the plug-in (from bundlePath, else the build's), activates it and makes the host window.
+  // Loads the plug-in (from bundlePath, else the build's), activates it and makes the host window. A host
+  // and instance loaded before go first, the host window before the instance it serves.
   void Load(const std::string& bundlePath = QF_PLUGIN_BUNDLE, qfhost::InstanceOptions options = {})
   {
+    mHost.reset();
+    mInstance.reset();
     mLibrary = ClapLibrary::Load(bundlePath);
     mInstance = std::make_unique<ClapInstance>(mLibrary, "", options);
     ASSERT_TRUE(mInstance->Activate(48000.0, 1, 512));

@@ -282,8 +282,6 @@ TEST_F(EditorWindow, AHostWithoutTimersOrFileDescriptorsGetsNoEditor)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    mHost.reset();
-    mInstance.reset();
     qfhost::InstanceOptions options;
     options.hiddenExtensions = c.hidden;
     options.refuseRegistrations = c.refuseRegistrations;

@@ -136,8 +136,4 @@ TEST(LatestParamValues, EachChangedParameterOnceWithItsNewestValueInIndexOrder)
   out.clear();
   values.Drain(collect);
   EXPECT_TRUE(out.empty());
-  values.Store(0, 0.5);
-  values.Clear();
-  values.Drain(collect);
-  EXPECT_TRUE(out.empty()) << "cleared";
 }

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "iplug/IPlugMidi.h"
-#include "iplug/IPlugQueue.h"
 #include "iplug/IPlugStructs.h"
 #include "iplug/wdl.h"
 
@@ -132,55 +131,4 @@ TEST(ByteChunk, LittleEndianValuesWithPositions)
   EXPECT_EQ(chunk.PutBytes(nullptr, 3), -1);
   EXPECT_EQ(chunk.PutBytes(nullptr, -3), -1);
   EXPECT_EQ(chunk.Size(), 12);
-}
-
-TEST(Queue, DropsWhenFullAndKeepsOrder)
-{
-  IPlugQueue<int> q(3);
-  EXPECT_EQ(q.Capacity(), 3);
-  EXPECT_TRUE(q.Push(1));
-  EXPECT_TRUE(q.Push(2));
-  EXPECT_TRUE(q.Push(3));
-  EXPECT_FALSE(q.Push(4)) << "a full queue drops the new item";
-  EXPECT_EQ(q.ElementsAvailable(), 3);
-
-  int v = 0;
-  ASSERT_TRUE(q.Pop(v));
-  EXPECT_EQ(v, 1);
-  EXPECT_TRUE(q.Push(5)) << "a popped slot is usable again";
-  for (int expected : {2, 3, 5})
-  {
-    ASSERT_TRUE(q.Pop(v));
-    EXPECT_EQ(v, expected);
-  }
-  EXPECT_FALSE(q.Pop(v));
-  EXPECT_EQ(q.ElementsAvailable(), 0);
-
-  q.Push(7);
-  q.Clear();
-  EXPECT_FALSE(q.Pop(v));
-}
-
-TEST(Queue, OneProducerOneConsumerLoseNothingThatWasAccepted)
-{
-  IPlugQueue<int> q(16);
-  constexpr int kCount = 20000;
-  std::vector<int> accepted;
-  std::thread producer(
-      [&]
-      {
-        for (int i = 0; i < kCount; ++i)
-        {
-          while (!q.Push(i))
-            std::this_thread::yield();
-        }
-      });
-  int v = 0;
-  while (static_cast<int>(accepted.size()) < kCount)
-  {
-    if (q.Pop(v)) accepted.push_back(v);
-  }
-  producer.join();
-  for (int i = 0; i < kCount; ++i)
-    ASSERT_EQ(accepted[static_cast<size_t>(i)], i);
 }

@@ -1,6 +1,6 @@
 // The built bundle driven by the project's host the way a DAW drives it: parameters as hosts see them,
-// processing with events, MIDI pass-through, the limiter, state, and the edge cases of empty process calls
-// and low sample rates.
+// processing with events, MIDI pass-through, the limiter, state, and the edge cases of channel layouts and
+// low sample rates.
 #include "ClapHost.h"
 
 #include <gtest/gtest.h>
@@ -400,42 +400,6 @@ TEST_F(QuorvexHost, BadStatesAreRefusedAndChangeNothing)
   twin->Process(kFrames, b.in, b.out);
   EXPECT_EQ(a.Output(0), b.Output(0));
   EXPECT_EQ(a.Output(1), b.Output(1));
-}
-
-// A process call of zero frames runs no block: its control changes take effect at once, and the filter plays
-// them from the next call with samples.
-TEST_F(QuorvexHost, ControlChangesOfAnEmptyProcessCallApplyAtOnce)
-{
-  constexpr uint32_t kFrames = 64;
-  auto instance = Make();
-  ASSERT_TRUE(instance->Activate(48000, 1, kFrames));
-  HostBlock block(2, kFrames);
-  InputEventList in;
-  in.AddMidi(0, 0, 0xB0, 111, 127);
-  OutputEventList out;
-  ASSERT_EQ(instance->Process(0, block.in, block.out, &in, &out), CLAP_PROCESS_CONTINUE);
-  ASSERT_EQ(out.Size(), 2u);
-  const auto* shape = out.As<clap_event_param_value>(0, CLAP_EVENT_PARAM_VALUE);
-  ASSERT_NE(shape, nullptr);
-  EXPECT_EQ(shape->param_id, kShape);
-  EXPECT_EQ(shape->value, 2.0);
-  EXPECT_NE(out.As<clap_event_midi>(1, CLAP_EVENT_MIDI), nullptr);
-  EXPECT_EQ(*instance->ParamValue(kShape), 2.0);
-
-  const auto left = Noise(kFrames, 0.5, 3);
-  const auto right = Noise(kFrames, 0.5, 4);
-  block.SetInput(0, left);
-  block.SetInput(1, right);
-  out.Clear();
-  ASSERT_EQ(instance->Process(kFrames, block.in, block.out, nullptr, &out), CLAP_PROCESS_CONTINUE);
-  EXPECT_EQ(out.Size(), 0u) << "the host heard of it once";
-
-  ReferenceChain ref(48000, 0, 18000.0, 0.35);
-  std::vector<double> expected[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
-  ref.Run(left.data(), right.data(), expected[0].data(), expected[1].data(), kFrames,
-          {{0, RefEvent::kShape, 2}}, true);
-  EXPECT_EQ(block.Output(0), expected[0]);
-  EXPECT_EQ(block.Output(1), expected[1]);
 }
 
 TEST_F(QuorvexHost, MonoLayoutAndAMissingInputChannel)

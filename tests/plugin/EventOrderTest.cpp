@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -390,38 +391,62 @@ TEST_F(EventOrder, EveryMessagePassesThroughAtItsOwnTime)
 // filter plays it from the next call with samples, whether or not the host deactivated in between.
 TEST_F(EventOrder, AControlChangeOfAnEmptyCallIsKept)
 {
-  for (const bool reactivate : {false, true})
+  struct Case
   {
-    SCOPED_TRACE(reactivate ? "deactivated and activated again" : "played on");
-    auto instance = Make();
-    InputEventList in;
-    AddCcs(in, {{0, 74, 0}});
-    const Played empty = Play(*instance, &in, 0);
-    auto twin = Twin({{0, 74, 0}});
-    EXPECT_EQ(*instance->ParamValue(kCutoff), *twin->ParamValue(kCutoff));
-    EXPECT_EQ(instance->SaveState(), twin->SaveState());
-    EXPECT_EQ(empty.Told(), (std::vector<std::pair<clap_id, double>>{{kCutoff, *twin->ParamValue(kCutoff)}}));
-    ASSERT_EQ(empty.events->Size(), 2u);
-    EXPECT_NE(empty.events->As<clap_event_midi>(1, CLAP_EVENT_MIDI), nullptr);
-
-    if (reactivate)
+    const char* name;
+    Cc cc;
+    clap_id param;
+    // The filter after the empty call: reactivated, at rest on the parameter's value; else gliding there
+    // from the next block's start (a new shape at once).
+    std::function<void(ReferenceChain&)> playedOn;
+    std::function<ReferenceChain()> reactivated;
+  };
+  const std::vector<Case> cases = {
+      {"cutoff",
+       {0, 74, 0},
+       kCutoff,
+       [](ReferenceChain& ref) { ref.SetCutoffTarget(10.0); },
+       [] { return ReferenceChain(kRate, 0, 10.0, 0.35); }},
+      {"shape",
+       {0, 111, 127},
+       kShape,
+       [](ReferenceChain& ref) { ref.SetShape(2); },
+       [] { return ReferenceChain(kRate, 2, 18000.0, 0.35); }},
+  };
+  for (const Case& c : cases)
+  {
+    for (const bool reactivate : {false, true})
     {
-      instance->Deactivate();
-      ASSERT_TRUE(instance->Activate(kRate, 1, kFrames));
-    }
-    const Played played = Play(*instance, nullptr);
-    EXPECT_TRUE(played.Told().empty());
+      SCOPED_TRACE(std::string(c.name) + (reactivate ? ", deactivated and activated again" : ", played on"));
+      auto instance = Make();
+      InputEventList in;
+      AddCcs(in, {c.cc});
+      const Played empty = Play(*instance, &in, 0);
+      auto twin = Twin({c.cc});
+      EXPECT_EQ(*instance->ParamValue(c.param), *twin->ParamValue(c.param));
+      EXPECT_EQ(instance->SaveState(), twin->SaveState());
+      EXPECT_EQ(empty.Told(),
+                (std::vector<std::pair<clap_id, double>>{{c.param, *twin->ParamValue(c.param)}}));
+      ASSERT_EQ(empty.events->Size(), 2u);
+      EXPECT_NE(empty.events->As<clap_event_midi>(1, CLAP_EVENT_MIDI), nullptr);
 
-    // Reactivated, the filter starts at rest on the parameter's value; else it glides there from this
-    // block's start.
-    ReferenceChain ref(kRate, 0, reactivate ? 10.0 : 18000.0, 0.35);
-    if (!reactivate) ref.SetCutoffTarget(10.0);
-    const auto left = Noise(kFrames, 0.5, 11);
-    const auto right = Noise(kFrames, 0.5, 12);
-    std::vector<double> expected[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
-    ref.Run(left.data(), right.data(), expected[0].data(), expected[1].data(), kFrames, {}, true);
-    EXPECT_EQ(played.out[0], expected[0]);
-    EXPECT_EQ(played.out[1], expected[1]);
+      if (reactivate)
+      {
+        instance->Deactivate();
+        ASSERT_TRUE(instance->Activate(kRate, 1, kFrames));
+      }
+      const Played played = Play(*instance, nullptr);
+      EXPECT_TRUE(played.Told().empty()) << "the host heard of it once";
+
+      ReferenceChain ref = reactivate ? c.reactivated() : ReferenceChain(kRate, 0, 18000.0, 0.35);
+      if (!reactivate) c.playedOn(ref);
+      const auto left = Noise(kFrames, 0.5, 11);
+      const auto right = Noise(kFrames, 0.5, 12);
+      std::vector<double> expected[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
+      ref.Run(left.data(), right.data(), expected[0].data(), expected[1].data(), kFrames, {}, true);
+      EXPECT_EQ(played.out[0], expected[0]);
+      EXPECT_EQ(played.out[1], expected[1]);
+    }
   }
 }
 } // namespace
