@@ -551,6 +551,10 @@ void IPlugCLAP::HandleParamValue(const clap_event_param_value& event)
   if (!param || !std::isfinite(event.value)) return;
   param->Set(FromExposed(*param, event.value));
   const int idx = static_cast<int>(event.param_id);
+  // The host knows its own value: one the audio context set earlier in the call (a control change in an
+  // earlier piece of a long block) is older, and telling it would leave the host on a value the parameter
+  // no longer holds.
+  mValuesFromAudio.Forget(idx);
   OnParamChange(idx);
   SendParameterValueFromAPI(idx, param->GetNormalized(), true);
 }

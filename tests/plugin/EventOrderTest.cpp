@@ -61,10 +61,10 @@ class EventOrder : public ::testing::Test
 protected:
   void SetUp() override { mLibrary = ClapLibrary::Load(QF_PLUGIN_BUNDLE); }
 
-  std::unique_ptr<ClapInstance> Make()
+  std::unique_ptr<ClapInstance> Make(uint32_t maxFrames = kFrames)
   {
     auto instance = std::make_unique<ClapInstance>(mLibrary);
-    EXPECT_TRUE(instance->Activate(kRate, 1, kFrames));
+    EXPECT_TRUE(instance->Activate(kRate, 1, maxFrames));
     return instance;
   }
 
@@ -181,6 +181,66 @@ TEST_F(EventOrder, AControlChangeAfterAHostValueWins)
     EXPECT_EQ(instance->SaveState(), twin->SaveState());
     EXPECT_EQ(played.Told(),
               (std::vector<std::pair<clap_id, double>>{{c.param, *twin->ParamValue(c.param)}}));
+  }
+}
+
+// A call longer than the plug-in's largest block plays in pieces. A host value in a later piece than a
+// control change of its parameter stands as in one piece: the host is told nothing older, so what it holds
+// after the call is the parameter's value. A control change after the host value wins and is told.
+TEST_F(EventOrder, AfterALongCallTheHostHoldsTheParametersValue)
+{
+  struct Case
+  {
+    const char* name;
+    uint32_t frames;
+    clap_id param;
+    std::vector<Cc> before;
+    uint32_t time;
+    double value;
+    std::vector<Cc> after;
+  };
+  const std::vector<Case> cases = {
+      {"cutoff, host value a piece later", 16384, kCutoff, {{100, 74, 20}}, 9000, 0.8, {}},
+      {"cutoff, across the pieces' border", 16384, kCutoff, {{8191, 74, 20}}, 8192, 0.8, {}},
+      {"resonance, host value two pieces later", 20000, kResonance, {{100, 71, 20}}, 17000, 0.8, {}},
+      {"resonance, across the pieces' border", 20000, kResonance, {{8191, 71, 20}}, 8192, 0.8, {}},
+      {"shape, host value a piece later", 16384, kShape, {{100, 111, 0}}, 9000, 1.0, {}},
+      {"shape, across the pieces' border", 16384, kShape, {{8191, 111, 0}}, 8192, 1.0, {}},
+      {"cutoff, control change a piece after", 16384, kCutoff, {}, 100, 0.8, {{9000, 74, 20}}},
+      {"cutoff, control changes around it", 20000, kCutoff, {{100, 74, 50}}, 9000, 0.8, {{17000, 74, 20}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto instance = Make(c.frames);
+    InputEventList in;
+    AddCcs(in, c.before);
+    in.AddParamValue(c.time, c.param, c.value);
+    AddCcs(in, c.after);
+    const Played played = Play(*instance, &in, c.frames);
+
+    // The same call with only what wins.
+    auto twin = Make(c.frames);
+    InputEventList winner;
+    if (c.after.empty())
+      winner.AddParamValue(c.time, c.param, c.value);
+    else
+      AddCcs(winner, c.after);
+    Play(*twin, &winner, c.frames);
+
+    const double value = *instance->ParamValue(c.param);
+    EXPECT_EQ(value, *twin->ParamValue(c.param));
+    EXPECT_EQ(instance->SaveState(), twin->SaveState());
+    const auto told = played.Told();
+    if (c.after.empty())
+    {
+      EXPECT_TRUE(told.empty()) << "told " << (told.empty() ? 0.0 : told.back().second);
+      EXPECT_NEAR(value, c.value, 1e-3) << "the host's own value stands";
+    }
+    else
+    {
+      EXPECT_EQ(told, (std::vector<std::pair<clap_id, double>>{{c.param, value}}));
+    }
   }
 }
 
