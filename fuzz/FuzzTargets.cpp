@@ -5,12 +5,14 @@
 #include "dsp/Brickwall.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qffuzz
@@ -326,6 +328,7 @@ public:
       const uint8_t c = r.Byte();
       if (c < 200) e.data[1] = kControllers[c % sizeof kControllers];
       if (r.Byte() < 160) e.data[0] = static_cast<uint8_t>(0xB0 | (e.data[0] & 0x0F));
+      if (size >= sizeof(clap_event_midi)) mMidiBytes.push_back({e.data[0], e.data[1], e.data[2]});
     }
     else if (type == CLAP_EVENT_MIDI_SYSEX)
     {
@@ -339,6 +342,8 @@ public:
 
   uint32_t Size() const { return static_cast<uint32_t>(mEvents.size()); }
   const clap_input_events* List() const { return &mList; }
+  // The bytes of every MIDI event of full size, in the order added.
+  const std::vector<std::array<uint8_t, 3>>& MidiBytes() const { return mMidiBytes; }
 
 private:
   static uint32_t ListSize(const clap_input_events* list)
@@ -353,14 +358,19 @@ private:
   }
 
   std::vector<std::unique_ptr<uint8_t[]>> mEvents;
+  std::vector<std::array<uint8_t, 3>> mMidiBytes;
   clap_input_events mList{this, &ExactEventList::ListSize, &ExactEventList::ListGet};
 };
 
-// Checks each event the plug-in pushes; takes at most a chosen number.
+// Checks each event the plug-in pushes; takes at most a chosen number. A MIDI message must be one of the
+// given input messages, unchanged, each passed on once at most.
 class CheckingOutputList
 {
 public:
-  CheckingOutputList(uint32_t capacity, uint32_t frames) : mCapacity(capacity), mFrames(frames) {}
+  CheckingOutputList(uint32_t capacity, uint32_t frames, std::vector<std::array<uint8_t, 3>> midiIn = {})
+      : mCapacity(capacity), mFrames(frames), mMidiIn(std::move(midiIn))
+  {
+  }
   const clap_output_events* List() const { return &mList; }
 
 private:
@@ -376,6 +386,11 @@ private:
     {
       FUZZ_CHECK(event->size == sizeof(clap_event_midi));
       FUZZ_CHECK(event->time < std::max<uint32_t>(self->mFrames, 1));
+      const auto* e = reinterpret_cast<const clap_event_midi*>(event);
+      const auto in = std::find(self->mMidiIn.begin(), self->mMidiIn.end(),
+                                std::array<uint8_t, 3>{e->data[0], e->data[1], e->data[2]});
+      FUZZ_CHECK(in != self->mMidiIn.end());
+      self->mMidiIn.erase(in);
     }
     else if (event->type == CLAP_EVENT_MIDI_SYSEX)
     {
@@ -403,6 +418,7 @@ private:
   clap_output_events mList{this, &CheckingOutputList::TryPush};
   uint32_t mCapacity;
   uint32_t mFrames;
+  std::vector<std::array<uint8_t, 3>> mMidiIn;
   uint32_t mTaken = 0;
   uint32_t mLastTime = 0;
 };
@@ -504,7 +520,7 @@ void FuzzProcessEvents(const uint8_t* data, size_t size)
       events.Add(r, frames);
 
     const uint8_t outMode = r.Byte();
-    CheckingOutputList outEvents(outMode < 32 ? outMode % 4 : UINT32_MAX, frames);
+    CheckingOutputList outEvents(outMode < 32 ? outMode % 4 : UINT32_MAX, frames, events.MidiBytes());
 
     clap_process process{};
     process.steady_time = -1;

@@ -248,10 +248,10 @@ void QuorvexFilter::OnParamChange(int paramIdx)
 
 void QuorvexFilter::ProcessMidiMsg(const IMidiMsg& msg)
 {
-  const bool isControlChange = (msg.mStatus >> 4) == 0xB;
-  const int32_t cc = msg.mData1;
+  // -1 for anything but a valid control change: such a message moves nothing.
+  const int32_t cc = msg.ControlChangeIdx();
   const int slot = ControllerSlot(cc);
-  if (isControlChange && slot >= 0)
+  if (slot >= 0)
   {
     const PendingMidiCC record{cc, msg.mOffset > 0 ? msg.mOffset : 0, msg.mData2 / 127.0};
     const uint64_t slots = NumMidiSlots();

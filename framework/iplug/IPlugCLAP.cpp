@@ -524,9 +524,10 @@ void IPlugCLAP::HandleInputEvent(const clap_event_header& header, uint32_t chunk
     if (!withMidi || !DoesMIDIIn() || header.size < sizeof(clap_event_midi)) return;
     const auto& midi = reinterpret_cast<const clap_event_midi&>(header);
     if (midi.port_index != 0 || (midi.data[0] & 0x80) == 0) return;
+    // The bytes as they came: a plug-in passes a message on unchanged, and one with a data byte of 0x80 or
+    // more is no valid message to act on (IMidiMsg::StatusMsg), not another one.
     const int offset = OffsetInChunk(header.time, chunkStart, chunkFrames);
-    ProcessMidiMsg(IMidiMsg(offset, midi.data[0], static_cast<uint8_t>(midi.data[1] & 0x7F),
-                            static_cast<uint8_t>(midi.data[2] & 0x7F)));
+    ProcessMidiMsg(IMidiMsg(offset, midi.data[0], midi.data[1], midi.data[2]));
     break;
   }
   case CLAP_EVENT_MIDI_SYSEX:
@@ -551,6 +552,10 @@ void IPlugCLAP::HandleParamValue(const clap_event_param_value& event)
   if (!param || !std::isfinite(event.value)) return;
   param->Set(FromExposed(*param, event.value));
   const int idx = static_cast<int>(event.param_id);
+  // The host knows its own value: one the audio context set earlier in the call (a control change in an
+  // earlier piece of a long block) is older, and telling it would leave the host on a value the parameter
+  // no longer holds.
+  mValuesFromAudio.Forget(idx);
   OnParamChange(idx);
   SendParameterValueFromAPI(idx, param->GetNormalized(), true);
 }

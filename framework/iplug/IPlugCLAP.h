@@ -35,17 +35,22 @@ public:
   // The selected audio-ports configuration (an index into the channel layouts).
   int GetCurrentIOConfig() const { return mCurrentIOConfig.load(std::memory_order_acquire); }
 
-  // From the audio context: the newest value of each parameter is sent with the block's output events at
-  // time 0. From the main thread (user edits): queued, in order, for the next process or flush; a flush is
-  // requested when the host is not processing. Waiting values of a parameter merge into the newest; gesture
-  // marks are never lost. Gestures come from the editor only: in the audio context they are ignored.
+  // From the audio context: the newest value of each parameter is sent with the call's output events, at
+  // time 0 unless the call's MIDI went out early (SendMidiMsg), and not at all when a host value of that
+  // parameter came after it in the call. From the main thread (user edits): queued, in order, for the next
+  // process or flush; a flush is requested when the host is not processing. Waiting values of a parameter
+  // merge into the newest; gesture marks are never lost. Gestures come from the editor only: in the audio
+  // context they are ignored.
   void InformHostOfParamChange(int paramIdx, double normalizedValue, bool dontRecord = false) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
 
-  // Inside a process call only: sent to the host at the message's offset, clamped to the call, after the
-  // call's parameter notifications and in time order (messages of one offset in the order sent). However
-  // many a call sends, none is dropped. False when the plug-in sends no MIDI or the call is made elsewhere.
+  // Inside a process call only: sent to the host at the message's offset, clamped to the call, in time order
+  // (messages of one offset in the order sent). However many a call sends, none is dropped. The call's
+  // parameter notifications go before its MIDI, unless the call sends more than kMidiOutBufferSize messages:
+  // then the notifications and messages waiting at that point go out early, and later notifications follow
+  // those messages, at the time the output has reached. False when the plug-in sends no MIDI or the call is
+  // made elsewhere.
   bool SendMidiMsg(const IMidiMsg& msg) override;
   bool SendSysEx(const ISysEx& msg) override;
 

@@ -29,10 +29,21 @@ struct IMidiMsg
   {
   }
 
+  // The kind of a valid message; kNone for a channel message with a data byte of 0x80 or more, which is no
+  // valid message, so that nothing reading the kind acts on it.
   EStatusMsg StatusMsg() const
   {
     const int status = mStatus >> 4;
-    return status >= kNoteOff ? static_cast<EStatusMsg>(status) : kNone;
+    return status >= kNoteOff && HasValidDataBytes() ? static_cast<EStatusMsg>(status) : kNone;
+  }
+  // False for a channel message whose data bytes in use (one for program change and channel pressure, two
+  // for the others) are not all below 0x80. System messages have no data bytes here.
+  bool HasValidDataBytes() const
+  {
+    const int status = mStatus >> 4;
+    if (status < kNoteOff || status > kPitchWheel) return true;
+    const bool oneDataByte = status == kProgramChange || status == kChannelAftertouch;
+    return mData1 < 0x80 && (oneDataByte || mData2 < 0x80);
   }
   int Channel() const { return mStatus & 0x0F; }
 

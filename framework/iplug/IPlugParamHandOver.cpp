@@ -77,4 +77,10 @@ void LatestParamValues::Store(int idx, double value, uint32_t flags)
   slot.flags.store(flags, std::memory_order_relaxed);
   slot.pending.store(true, std::memory_order_release);
 }
+
+void LatestParamValues::Forget(int idx)
+{
+  if (idx < 0 || idx >= mSize) return;
+  mSlots[static_cast<size_t>(idx)].pending.store(false, std::memory_order_relaxed);
+}
 } // namespace iplug

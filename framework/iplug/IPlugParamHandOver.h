@@ -78,6 +78,8 @@ public:
   explicit LatestParamValues(int nParams);
 
   void Store(int idx, double value, uint32_t flags = 0);
+  // The waiting value of this parameter, if any, is no longer to be read.
+  void Forget(int idx);
 
   // Hands each parameter that changed (idx, value, flags) to func, lowest index first.
   template <class F> void Drain(F&& func)

@@ -319,57 +319,52 @@ TEST_F(ClapTest, OutputEventsAreParamNotificationsFirstThenMidiInTimeOrder)
   EXPECT_TRUE(next.outEvents.events.empty()) << "each notification goes out once";
 }
 
-// More MIDI than the output buffer holds: nothing is dropped, and the list the host gets stays in time order
-// with the parameter notifications before the MIDI that followed them.
+// A call that sends more MIDI than the output buffer holds pushes early: what the block sends, the editor's
+// gesture and a control change's value still reach the host once each, in time order. (Every message's bytes
+// and time at and past the buffer's size: the bundle's EventOrderTest.)
 TEST_F(ClapTest, MidiOutputKeepsEveryMessageInTimeOrder)
 {
   Run();
-  for (int messages : {IPlugCLAP::kMidiOutBufferSize, IPlugCLAP::kMidiOutBufferSize + 1,
-                       2 * IPlugCLAP::kMidiOutBufferSize + 50})
-  {
-    SCOPED_TRACE(messages);
-    AudioBlock block(64, 2, 2, false, false);
-    for (int i = 0; i < messages; ++i)
-      block.inEvents.AddMidi(static_cast<uint32_t>(i * 64 / messages), 0x90, static_cast<uint8_t>(i % 128),
-                             static_cast<uint8_t>(1 + i / 128));
-    block.inEvents.AddMidi(63, 0xB0, 74, 64);
-    mPlug->mSendFromBlock = {IMidiMsg(0, 0xC0, 5, 0)};
-    mPlug->BeginInformHostOfParamChangeFromUI(kShape);
-    mPlug->SendParameterValueFromUI(kShape, 1.0);
-    mPlug->EndInformHostOfParamChangeFromUI(kShape);
+  const int messages = 2 * IPlugCLAP::kMidiOutBufferSize + 50;
+  AudioBlock block(64, 2, 2, false, false);
+  for (int i = 0; i < messages; ++i)
+    block.inEvents.AddMidi(static_cast<uint32_t>(i * 64 / messages), 0x90, static_cast<uint8_t>(i % 128),
+                           static_cast<uint8_t>(1 + i / 128));
+  block.inEvents.AddMidi(63, 0xB0, 74, 64);
+  mPlug->mSendFromBlock = {IMidiMsg(0, 0xC0, 5, 0)};
+  mPlug->BeginInformHostOfParamChangeFromUI(kShape);
+  mPlug->SendParameterValueFromUI(kShape, 1.0);
+  mPlug->EndInformHostOfParamChangeFromUI(kShape);
 
-    ASSERT_EQ(mClap->process(mClap, &block.process), CLAP_PROCESS_CONTINUE);
-    const auto& out = block.outEvents.events;
-    std::vector<int> notes;
-    int gestures = 0;
-    int cutoffValues = 0;
-    int programChanges = 0;
-    uint32_t time = 0;
-    for (const EventSlot& e : out)
+  ASSERT_EQ(mClap->process(mClap, &block.process), CLAP_PROCESS_CONTINUE);
+  const auto& out = block.outEvents.events;
+  int notes = 0;
+  int gestures = 0;
+  int cutoffValues = 0;
+  int programChanges = 0;
+  uint32_t time = 0;
+  for (const EventSlot& e : out)
+  {
+    ASSERT_GE(e.Header()->time, time) << "output in time order";
+    time = e.Header()->time;
+    if (e.Header()->type == CLAP_EVENT_MIDI)
     {
-      ASSERT_GE(e.Header()->time, time) << "output in time order";
-      time = e.Header()->time;
-      if (e.Header()->type == CLAP_EVENT_MIDI)
-      {
-        const auto& m = e.As<clap_event_midi>();
-        if (m.data[0] == 0x90) notes.push_back((m.data[2] - 1) * 128 + m.data[1]);
-        if (m.data[0] == 0xC0) ++programChanges;
-      }
-      if (e.Header()->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
-          e.Header()->type == CLAP_EVENT_PARAM_GESTURE_END)
-        ++gestures;
-      if (e.Header()->type == CLAP_EVENT_PARAM_VALUE &&
-          e.As<clap_event_param_value>().param_id == static_cast<clap_id>(kCutoff))
-        ++cutoffValues;
+      const auto& m = e.As<clap_event_midi>();
+      if (m.data[0] == 0x90) ++notes;
+      if (m.data[0] == 0xC0) ++programChanges;
     }
-    ASSERT_EQ(notes.size(), static_cast<size_t>(messages));
-    for (int i = 0; i < messages; ++i)
-      ASSERT_EQ(notes[static_cast<size_t>(i)], i) << "in the order received";
-    EXPECT_EQ(programChanges, 1);
-    EXPECT_EQ(gestures, 2);
-    EXPECT_EQ(cutoffValues, 1);
-    EXPECT_EQ(out.size(), static_cast<size_t>(messages + 6));
+    if (e.Header()->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+        e.Header()->type == CLAP_EVENT_PARAM_GESTURE_END)
+      ++gestures;
+    if (e.Header()->type == CLAP_EVENT_PARAM_VALUE &&
+        e.As<clap_event_param_value>().param_id == static_cast<clap_id>(kCutoff))
+      ++cutoffValues;
   }
+  EXPECT_EQ(notes, messages);
+  EXPECT_EQ(programChanges, 1);
+  EXPECT_EQ(gestures, 2);
+  EXPECT_EQ(cutoffValues, 1);
+  EXPECT_EQ(out.size(), static_cast<size_t>(messages + 6));
 }
 
 TEST_F(ClapTest, MidiSentOutsideABlockIsRefused)

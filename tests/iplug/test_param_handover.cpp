@@ -136,4 +136,14 @@ TEST(LatestParamValues, EachChangedParameterOnceWithItsNewestValueInIndexOrder)
   out.clear();
   values.Drain(collect);
   EXPECT_TRUE(out.empty());
+
+  // A forgotten value is not handed out; a value stored after it is.
+  values.Store(0, 0.3);
+  values.Store(2, 0.4);
+  values.Forget(2);
+  values.Forget(0);
+  values.Store(0, 0.5);
+  values.Forget(4); // out of range: ignored
+  values.Drain(collect);
+  EXPECT_EQ(out, (std::vector<std::tuple<int, double, uint32_t>>{{0, 0.5, 0u}}));
 }

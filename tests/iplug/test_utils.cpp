@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "iplug/IPlugMidi.h"
@@ -105,6 +106,34 @@ TEST(MidiMsg, DecodesAndBuildsMessages)
   msg.MakeNoteOffMsg(61, 0);
   EXPECT_EQ(msg.StatusMsg(), IMidiMsg::kNoteOff);
   EXPECT_EQ(IMidiMsg(0, 0x12, 0, 0).StatusMsg(), IMidiMsg::kNone) << "a data byte is no status";
+}
+
+// Only the data bytes a channel message uses count; a message with one of 0x80 or more is of no kind.
+TEST(MidiMsg, AChannelMessageWithADataByteOf0x80OrMoreIsOfNoKind)
+{
+  struct Case
+  {
+    uint8_t status, data1, data2;
+    bool valid;
+  };
+  const Case cases[] = {
+      {0xB0, 0xCA, 0x05, false}, {0xB0, 0x4A, 0x85, false}, {0x90, 0xBC, 0x40, false},
+      {0xE0, 0x00, 0x80, false}, {0xC0, 0x85, 0x00, false}, {0xD0, 0x90, 0x00, false},
+      {0xB0, 0x4A, 0x05, true},  {0xC0, 0x05, 0x85, true},  {0xD0, 0x40, 0xFF, true},
+      {0xF8, 0xCA, 0x05, true},
+  };
+  for (const Case& c : cases)
+  {
+    const IMidiMsg msg(0, c.status, c.data1, c.data2);
+    SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(c.data1) + " " + std::to_string(c.data2));
+    EXPECT_EQ(msg.HasValidDataBytes(), c.valid);
+    EXPECT_EQ(msg.StatusMsg() != IMidiMsg::kNone, c.valid);
+    if (c.valid) continue;
+    EXPECT_EQ(msg.ControlChangeIdx(), -1);
+    EXPECT_EQ(msg.ControlChange(), -1.0);
+    EXPECT_EQ(msg.NoteNumber(), -1);
+    EXPECT_EQ(msg.Velocity(), -1);
+  }
 }
 
 TEST(ByteChunk, LittleEndianValuesWithPositions)

@@ -1,6 +1,6 @@
 // The built bundle driven by the project's host the way a DAW drives it: parameters as hosts see them,
-// processing with events, MIDI pass-through, the limiter, state, and the edge cases of channel layouts and
-// low sample rates.
+// processing with events, the limiter, state, and the edge cases of channel layouts and low sample rates
+// (MIDI in and out: EventOrderTest).
 #include "ClapHost.h"
 
 #include <gtest/gtest.h>
@@ -181,85 +181,6 @@ TEST_F(QuorvexHost, ParameterEventsTakeEffectFromTheBlockStartWithTheRamps)
     ASSERT_EQ(block.Output(0), expected[0]) << "block " << b;
     ASSERT_EQ(block.Output(1), expected[1]) << "block " << b;
   }
-}
-
-TEST_F(QuorvexHost, MidiPassesThroughAtItsOffsetsAfterTheParameterNotifications)
-{
-  struct Midi
-  {
-    uint32_t time;
-    uint8_t status, data1, data2;
-  };
-  const std::vector<Midi> midi = {
-      {3, 0x90, 60, 100}, {5, 0xB0, 7, 90},  {7, 0xC2, 5, 0},   {10, 0xB3, 74, 64},  {12, 0xB0, 111, 127},
-      {20, 0xE0, 0, 64},  {25, 0xD1, 33, 0}, {30, 0x80, 60, 0}, {30, 0xBF, 71, 127}, {63, 0xA0, 60, 20},
-  };
-  auto instance = Make();
-  ASSERT_TRUE(instance->Activate(48000, 1, 64));
-  InputEventList in;
-  for (const Midi& m : midi)
-    in.AddMidi(m.time, 0, m.status, m.data1, m.data2);
-  OutputEventList out;
-  HostBlock block(2, 64);
-  ASSERT_EQ(instance->Process(64, block.in, block.out, &in, &out), CLAP_PROCESS_CONTINUE);
-
-  // Parameter notifications first, all at time 0: the newest value of each parameter the control changes
-  // moved, in index order.
-  std::vector<std::pair<clap_id, double>> notified;
-  size_t i = 0;
-  for (; i < out.Size(); ++i)
-  {
-    const auto* param = out.As<clap_event_param_value>(i, CLAP_EVENT_PARAM_VALUE);
-    if (!param) break;
-    EXPECT_EQ(param->header.time, 0u);
-    notified.emplace_back(param->param_id, param->value);
-  }
-  ASSERT_EQ(notified.size(), 3u);
-  EXPECT_EQ(notified[0], std::make_pair(clap_id{kShape}, 2.0));
-  EXPECT_EQ(notified[1].first, kCutoff);
-  EXPECT_NEAR(notified[1].second, std::pow((17990.0 * 64 / 127) / 17990.0, 1 / 2.5), 1e-12);
-  EXPECT_EQ(notified[2], std::make_pair(clap_id{kResonance}, 1.0));
-
-  ASSERT_EQ(out.Size() - i, midi.size());
-  for (const Midi& m : midi)
-  {
-    const auto* ev = out.As<clap_event_midi>(i++, CLAP_EVENT_MIDI);
-    ASSERT_NE(ev, nullptr);
-    EXPECT_EQ(ev->header.time, m.time);
-    EXPECT_EQ(ev->port_index, 0);
-    EXPECT_EQ(ev->data[0], m.status);
-    EXPECT_EQ(ev->data[1], m.data1);
-    EXPECT_EQ(ev->data[2], m.data2);
-  }
-}
-
-TEST_F(QuorvexHost, TheNewestOf150ControlChangesAppliesAndAllPassThrough)
-{
-  auto instance = Make();
-  ASSERT_TRUE(instance->Activate(48000, 1, 256));
-  InputEventList in;
-  for (uint32_t t = 0; t < 150; ++t)
-    in.AddMidi(t, 0, 0xB0, 71, static_cast<uint8_t>(t % 100));
-  OutputEventList out;
-  HostBlock block(2, 256);
-  ASSERT_EQ(instance->Process(256, block.in, block.out, &in, &out), CLAP_PROCESS_CONTINUE);
-
-  size_t params = 0;
-  size_t midi = 0;
-  double lastValue = -1.0;
-  for (size_t i = 0; i < out.Size(); ++i)
-  {
-    if (const auto* p = out.As<clap_event_param_value>(i, CLAP_EVENT_PARAM_VALUE))
-    {
-      ++params;
-      lastValue = p->value;
-    }
-    if (out.As<clap_event_midi>(i, CLAP_EVENT_MIDI)) ++midi;
-  }
-  EXPECT_EQ(params, 1u) << "the newest value only";
-  EXPECT_EQ(midi, 150u);
-  EXPECT_DOUBLE_EQ(*instance->ParamValue(kResonance), lastValue);
-  EXPECT_NEAR(lastValue, std::sqrt(49 / 127.0), 1e-9); // the record at time 149
 }
 
 TEST_F(QuorvexHost, LimiterKeepsEveryOutputSampleWithinTheCeiling)

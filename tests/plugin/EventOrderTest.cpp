@@ -1,7 +1,8 @@
 // The events of one process call as a host delivers them, through the built bundle: the newest in time
-// stands for the parameter, the filter, the host and the saved state; control changes of one sample apply
-// in the order received; a burst never loses the newest position of a controller; every MIDI and
-// system-exclusive message passes through at its own time; nothing an empty call brought is lost.
+// stands for the parameter, the filter, the host and the saved state, also across the pieces of a long call;
+// control changes of one sample apply in the order received; a burst never loses the newest position of a
+// controller; every MIDI and system-exclusive message passes through unchanged at its own time, and one that
+// is no valid message moves nothing; nothing an empty call brought is lost.
 #include "ClapHost.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "ReferenceChain.h"
+#include "plugin/quorvex_filter.h"
 
 namespace
 {
@@ -24,6 +26,9 @@ using qftest::RefEvent;
 
 constexpr double kRate = 48000.0;
 constexpr uint32_t kFrames = 512;
+// Control changes the plug-in queues for one block, and MIDI messages it holds back for the end of a call.
+constexpr int kQueued = QuorvexFilter::kMidiRingSlots - 1;
+constexpr int kHeldBack = iplug::IPlugCLAP::kMidiOutBufferSize;
 
 enum : clap_id
 {
@@ -61,10 +66,10 @@ class EventOrder : public ::testing::Test
 protected:
   void SetUp() override { mLibrary = ClapLibrary::Load(QF_PLUGIN_BUNDLE); }
 
-  std::unique_ptr<ClapInstance> Make()
+  std::unique_ptr<ClapInstance> Make(uint32_t maxFrames = kFrames)
   {
     auto instance = std::make_unique<ClapInstance>(mLibrary);
-    EXPECT_TRUE(instance->Activate(kRate, 1, kFrames));
+    EXPECT_TRUE(instance->Activate(kRate, 1, maxFrames));
     return instance;
   }
 
@@ -184,6 +189,66 @@ TEST_F(EventOrder, AControlChangeAfterAHostValueWins)
   }
 }
 
+// A call longer than the plug-in's largest block plays in pieces. A host value in a later piece than a
+// control change of its parameter stands as in one piece: the host is told nothing older, so what it holds
+// after the call is the parameter's value. A control change after the host value wins and is told.
+TEST_F(EventOrder, AfterALongCallTheHostHoldsTheParametersValue)
+{
+  struct Case
+  {
+    const char* name;
+    uint32_t frames;
+    clap_id param;
+    std::vector<Cc> before;
+    uint32_t time;
+    double value;
+    std::vector<Cc> after;
+  };
+  const std::vector<Case> cases = {
+      {"cutoff, host value a piece later", 16384, kCutoff, {{100, 74, 20}}, 9000, 0.8, {}},
+      {"cutoff, across the pieces' border", 16384, kCutoff, {{8191, 74, 20}}, 8192, 0.8, {}},
+      {"resonance, host value two pieces later", 20000, kResonance, {{100, 71, 20}}, 17000, 0.8, {}},
+      {"resonance, across the pieces' border", 20000, kResonance, {{8191, 71, 20}}, 8192, 0.8, {}},
+      {"shape, host value a piece later", 16384, kShape, {{100, 111, 0}}, 9000, 1.0, {}},
+      {"shape, across the pieces' border", 16384, kShape, {{8191, 111, 0}}, 8192, 1.0, {}},
+      {"cutoff, control change a piece after", 16384, kCutoff, {}, 100, 0.8, {{9000, 74, 20}}},
+      {"cutoff, control changes around it", 20000, kCutoff, {{100, 74, 50}}, 9000, 0.8, {{17000, 74, 20}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto instance = Make(c.frames);
+    InputEventList in;
+    AddCcs(in, c.before);
+    in.AddParamValue(c.time, c.param, c.value);
+    AddCcs(in, c.after);
+    const Played played = Play(*instance, &in, c.frames);
+
+    // The same call with only what wins.
+    auto twin = Make(c.frames);
+    InputEventList winner;
+    if (c.after.empty())
+      winner.AddParamValue(c.time, c.param, c.value);
+    else
+      AddCcs(winner, c.after);
+    Play(*twin, &winner, c.frames);
+
+    const double value = *instance->ParamValue(c.param);
+    EXPECT_EQ(value, *twin->ParamValue(c.param));
+    EXPECT_EQ(instance->SaveState(), twin->SaveState());
+    const auto told = played.Told();
+    if (c.after.empty())
+    {
+      EXPECT_TRUE(told.empty()) << "told " << (told.empty() ? 0.0 : told.back().second);
+      EXPECT_NEAR(value, c.value, 1e-3) << "the host's own value stands";
+    }
+    else
+    {
+      EXPECT_EQ(told, (std::vector<std::pair<clap_id, double>>{{c.param, value}}));
+    }
+  }
+}
+
 // Control changes at one sample apply in the order received, however many there are: the last stands, as
 // if it had come alone.
 TEST_F(EventOrder, ControlChangesAtOneSampleApplyInTheOrderReceived)
@@ -221,19 +286,21 @@ TEST_F(EventOrder, ABurstOfControlChangesEndsOnTheNewestOfEachController)
     std::vector<Cc> equivalent;
   };
   std::vector<Cc> cutoffs;
-  for (uint32_t t = 0; t < 128; ++t)
+  for (uint32_t t = 0; t < kQueued; ++t)
     cutoffs.push_back({t, 74, 5});
   cutoffs.push_back({384, 74, 99});
+  // The newest resonance is the last, past the queue, and the only one of its value.
   std::vector<Cc> resonances;
-  for (uint32_t t = 0; t < 150; ++t)
+  for (uint32_t t = 0; t < 149; ++t)
     resonances.push_back({t, 71, 10});
+  resonances.push_back({149, 71, 49});
   resonances.push_back({150, 74, 50});
   resonances.push_back({150, 111, 100});
   const std::vector<Case> cases = {
-      {"129 cutoff changes", cutoffs, {{0, 74, 5}, {384, 74, 99}}},
+      {"one cutoff change more than the queue holds", cutoffs, {{0, 74, 5}, {384, 74, 99}}},
       {"150 resonance changes, then cutoff and shape",
        resonances,
-       {{0, 71, 10}, {150, 74, 50}, {150, 111, 100}}},
+       {{0, 71, 10}, {149, 71, 49}, {150, 74, 50}, {150, 111, 100}}},
   };
   for (const Case& c : cases)
   {
@@ -246,10 +313,23 @@ TEST_F(EventOrder, ABurstOfControlChangesEndsOnTheNewestOfEachController)
     auto twin = Twin(c.equivalent, &expected);
     for (clap_id param : {kShape, kCutoff, kResonance})
       EXPECT_EQ(*instance->ParamValue(param), *twin->ParamValue(param)) << param;
-    EXPECT_EQ(played.Told(), expected.Told());
+    EXPECT_EQ(played.Told(), expected.Told()) << "the newest value of each parameter, once";
     EXPECT_EQ(instance->SaveState(), twin->SaveState());
     EXPECT_EQ(played.out[0], expected.out[0]);
     EXPECT_EQ(played.out[1], expected.out[1]);
+
+    // Every control change passes through, queued or not.
+    std::vector<Cc> passed;
+    for (size_t i = 0; i < played.events->Size(); ++i)
+      if (const auto* m = played.events->As<clap_event_midi>(i, CLAP_EVENT_MIDI))
+        passed.push_back({m->header.time, m->data[1], m->data[2]});
+    ASSERT_EQ(passed.size(), c.burst.size());
+    for (size_t i = 0; i < passed.size(); ++i)
+    {
+      EXPECT_EQ(passed[i].time, c.burst[i].time) << i;
+      EXPECT_EQ(passed[i].controller, c.burst[i].controller) << i;
+      EXPECT_EQ(passed[i].value, c.burst[i].value) << i;
+    }
   }
 }
 
@@ -283,8 +363,8 @@ TEST_F(EventOrder, FiveHundredControlChangesOverThreeControllersKeepTimeOrderAnd
   };
   EXPECT_EQ(sorted(played.Told()), sorted(told.Told()));
 
-  // The sound: the first 128 at their samples, then the newest of each controller at theirs.
-  std::vector<Cc> applied(burst.begin(), burst.begin() + 128);
+  // The sound: what the queue holds at their samples, then the newest of each controller at theirs.
+  std::vector<Cc> applied(burst.begin(), burst.begin() + kQueued);
   applied.insert(applied.end(), newest.begin(), newest.end());
   std::stable_sort(applied.begin(), applied.end(), [](const Cc& a, const Cc& b) { return a.time < b.time; });
   std::vector<RefEvent> events;
@@ -307,8 +387,9 @@ TEST_F(EventOrder, FiveHundredControlChangesOverThreeControllersKeepTimeOrderAnd
 }
 
 // Every MIDI message and every system-exclusive message comes out as it came in: same bytes, same time, in
-// time order. The parameter notifications come first unless the call sends more than the plug-in holds back
-// for the end of the call; then they come at the time the output has reached.
+// time order. The parameter notifications (the newest value of each parameter, in index order) come before
+// the messages; only when a call sends more messages than the plug-in holds back for its end do the messages
+// waiting then go out first, and the notifications follow them at the time the output has reached.
 TEST_F(EventOrder, EveryMessagePassesThroughAtItsOwnTime)
 {
   struct Message
@@ -317,27 +398,50 @@ TEST_F(EventOrder, EveryMessagePassesThroughAtItsOwnTime)
     std::vector<uint8_t> bytes; // three for a MIDI message, else system exclusive
   };
   const std::vector<uint8_t> identityRequest = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
-  std::vector<Message> notes;
-  for (uint32_t i = 0; i < 1500; ++i)
-    notes.push_back(
-        {i * kFrames / 1500, {0x90, static_cast<uint8_t>(i % 128), static_cast<uint8_t>(1 + i % 127)}});
-  std::vector<Message> mixed = {
-      {0, {0x90, 60, 100}},      {100, identityRequest},
+  const auto notes = [](int count)
+  {
+    std::vector<Message> m;
+    for (int i = 0; i < count; ++i)
+      m.push_back({static_cast<uint32_t>(i) * kFrames / static_cast<uint32_t>(count),
+                   {0x90, static_cast<uint8_t>(i % 128), static_cast<uint8_t>(1 + i / 128)}});
+    return m;
+  };
+  // Control changes of the three controllers on several channels, the newest cutoff last; controller 7
+  // moves nothing.
+  const std::vector<Message> mixed = {
+      {0, {0x90, 60, 100}},      {3, {0x90, 62, 90}},
+      {5, {0xB0, 7, 90}},        {7, {0xC2, 5, 0}},
+      {10, {0xB3, 74, 64}},      {12, {0xB0, 111, 127}},
+      {20, {0xE0, 0, 64}},       {25, {0xD1, 33, 0}},
+      {30, {0x80, 60, 0}},       {30, {0xBF, 71, 127}},
+      {63, {0xA0, 62, 20}},      {100, identityRequest},
       {100, {0xB3, 74, 0}},      {300, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}},
-      {300, {0xE0, 0x00, 0x40}}, {511, {0x80, 60, 0}}};
-  std::vector<Message> notesAndControlChange = notes;
+      {300, {0xE5, 0x00, 0x40}}, {511, {0x80, 62, 0}}};
+  std::vector<Message> notesAndControlChange = notes(kHeldBack + kHeldBack / 2);
   notesAndControlChange.push_back({511, {0xB0, 74, 0}});
+  struct Told
+  {
+    clap_id param;
+    double value;
+  };
   struct Case
   {
     const char* name;
     std::vector<Message> messages;
-    bool notificationsFirst;
+    std::vector<Told> told;
+    // How many messages go out before the notifications.
+    size_t messagesFirst;
   };
   const std::vector<Case> cases = {
-      {"1500 note-ons", notes, true},
-      {"one system-exclusive message", {{7, identityRequest}}, true},
-      {"messages of every kind", mixed, true},
-      {"1500 note-ons and a control change", notesAndControlChange, false},
+      {"as many note-ons as are held back", notes(kHeldBack), {}, 0},
+      {"one note-on more", notes(kHeldBack + 1), {}, 0},
+      {"twice as many note-ons and 50", notes(2 * kHeldBack + 50), {}, 0},
+      {"one system-exclusive message", {{7, identityRequest}}, {}, 0},
+      {"messages of every kind", mixed, {{kShape, 2.0}, {kCutoff, 0.0}, {kResonance, 1.0}}, 0},
+      {"more note-ons than are held back, and a control change",
+       notesAndControlChange,
+       {{kCutoff, 0.0}},
+       static_cast<size_t>(kHeldBack)},
   };
   for (const Case& c : cases)
   {
@@ -354,8 +458,9 @@ TEST_F(EventOrder, EveryMessagePassesThroughAtItsOwnTime)
     const Played played = Play(*instance, &in);
 
     std::vector<Message> out;
+    std::vector<Told> told;
+    const uint32_t toldTime = c.messagesFirst == 0 ? 0 : c.messages[c.messagesFirst - 1].time;
     uint32_t last = 0;
-    bool midiSeen = false;
     for (size_t i = 0; i < played.events->Size(); ++i)
     {
       const clap_event_header* h = played.events->Get(i);
@@ -365,17 +470,21 @@ TEST_F(EventOrder, EveryMessagePassesThroughAtItsOwnTime)
       {
         EXPECT_EQ(midi->port_index, 0);
         out.push_back({h->time, {midi->data[0], midi->data[1], midi->data[2]}});
-        midiSeen = true;
       }
       else if (const auto* sysex = played.events->As<clap_event_midi_sysex>(i, CLAP_EVENT_MIDI_SYSEX))
       {
         EXPECT_EQ(sysex->port_index, 0);
         out.push_back({h->time, std::vector<uint8_t>(sysex->buffer, sysex->buffer + sysex->size)});
-        midiSeen = true;
+      }
+      else if (const auto* value = played.events->As<clap_event_param_value>(i, CLAP_EVENT_PARAM_VALUE))
+      {
+        EXPECT_EQ(out.size(), c.messagesFirst) << "messages before the notification";
+        EXPECT_EQ(h->time, toldTime);
+        told.push_back({value->param_id, value->value});
       }
       else
       {
-        EXPECT_TRUE(!midiSeen || !c.notificationsFirst) << "parameter notifications come first";
+        ADD_FAILURE() << "an event of type " << h->type;
       }
     }
     ASSERT_EQ(out.size(), c.messages.size());
@@ -383,6 +492,80 @@ TEST_F(EventOrder, EveryMessagePassesThroughAtItsOwnTime)
     {
       EXPECT_EQ(out[i].time, c.messages[i].time) << i;
       EXPECT_EQ(out[i].bytes, c.messages[i].bytes) << i;
+    }
+    ASSERT_EQ(told.size(), c.told.size());
+    for (size_t i = 0; i < told.size(); ++i)
+    {
+      EXPECT_EQ(told[i].param, c.told[i].param) << i;
+      EXPECT_EQ(told[i].value, c.told[i].value) << i;
+      EXPECT_EQ(told[i].value, *instance->ParamValue(told[i].param)) << i;
+    }
+  }
+}
+
+// A channel message with a data byte of 0x80 or more (of those its kind uses) is no valid message: it moves
+// nothing and passes through with the bytes it came with, as system messages do. Valid control changes still
+// move their parameters.
+TEST_F(EventOrder, AMessageWithADataByteOf0x80OrMorePassesThroughUnchangedAndMovesNothing)
+{
+  struct Case
+  {
+    const char* name;
+    uint8_t bytes[3];
+    int moves; // the parameter a valid control change moves, else -1
+  };
+  const std::vector<Case> cases = {
+      {"controller 74 with the top bit", {0xB0, 0xCA, 0x05}, -1},
+      {"controller 74, value with the top bit", {0xB0, 0x4A, 0x85}, -1},
+      {"controller 71 with the top bit, channel 16", {0xBF, 0xC7, 0x7F}, -1},
+      {"controller 111, value 0xFF", {0xB3, 0x6F, 0xFF}, -1},
+      {"note-on, key with the top bit", {0x90, 0xBC, 0x40}, -1},
+      {"note-off, velocity with the top bit", {0x80, 0x3C, 0x80}, -1},
+      {"program change with the top bit", {0xC0, 0x85, 0x00}, -1},
+      {"channel pressure with the top bit", {0xD0, 0x90, 0x00}, -1},
+      {"pitch bend, second byte with the top bit", {0xE0, 0x00, 0x80}, -1},
+      {"program change, unused byte with the top bit", {0xC0, 0x05, 0x85}, -1},
+      {"channel pressure, unused byte 0xFF", {0xD2, 0x40, 0xFF}, -1},
+      {"song position, bytes with the top bit", {0xF2, 0x85, 0x90}, -1},
+      {"clock with stray bytes", {0xF8, 0xCA, 0x05}, -1},
+      {"controller 74 = 5", {0xB0, 0x4A, 0x05}, kCutoff},
+      {"controller 71 = 127, channel 6", {0xB5, 0x47, 0x7F}, kResonance},
+      {"controller 111 = 127", {0xB0, 0x6F, 0x7F}, kShape},
+  };
+  Played untouched;
+  auto fresh = Twin({}, &untouched);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto instance = Make();
+    InputEventList in;
+    in.AddMidi(100, 0, c.bytes[0], c.bytes[1], c.bytes[2]);
+    const Played played = Play(*instance, &in);
+
+    std::vector<std::vector<uint8_t>> passed;
+    for (size_t i = 0; i < played.events->Size(); ++i)
+      if (const auto* m = played.events->As<clap_event_midi>(i, CLAP_EVENT_MIDI))
+      {
+        EXPECT_EQ(m->header.time, 100u);
+        passed.push_back({m->data[0], m->data[1], m->data[2]});
+      }
+    EXPECT_EQ(passed, (std::vector<std::vector<uint8_t>>{{c.bytes[0], c.bytes[1], c.bytes[2]}}));
+
+    if (c.moves < 0)
+    {
+      EXPECT_TRUE(played.Told().empty());
+      for (clap_id param : {kShape, kCutoff, kResonance})
+        EXPECT_EQ(*instance->ParamValue(param), *fresh->ParamValue(param)) << param;
+      EXPECT_EQ(instance->SaveState(), fresh->SaveState());
+      EXPECT_EQ(played.out[0], untouched.out[0]);
+      EXPECT_EQ(played.out[1], untouched.out[1]);
+    }
+    else
+    {
+      const auto param = static_cast<clap_id>(c.moves);
+      EXPECT_NE(*instance->ParamValue(param), *fresh->ParamValue(param));
+      EXPECT_EQ(played.Told(),
+                (std::vector<std::pair<clap_id, double>>{{param, *instance->ParamValue(param)}}));
     }
   }
 }
