@@ -13,10 +13,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dest="${1:-$root/build/qtractor}"
 mkdir -p "$dest" && dest="$(cd "$dest" && pwd)" # the link below needs an absolute target
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
-fi
+source "$root/tools/apt-wait.sh"
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -25,7 +22,7 @@ chmod 755 "$tmp" # apt's download user must be able to write here
 download() { (cd "$tmp" && apt-get download qtractor >/dev/null 2>&1); }
 if ! download; then
   echo "apt-get download failed; updating the package lists once" >&2
-  $sudo apt-get update >/dev/null
+  apt_get update >/dev/null
   download || { echo "error: cannot download the qtractor package" >&2; exit 1; }
 fi
 deb="$(ls "$tmp"/qtractor_*.deb)"
@@ -41,7 +38,7 @@ scanner="$dest/${inner#./}"
 
 missing() { ldd "$scanner" | awk '/not found/ {print $1}'; }
 if [ -n "$(missing)" ]; then
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends libqt6core6 >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt_get install -y --no-install-recommends libqt6core6 >/dev/null
 fi
 if [ -n "$(missing)" ]; then
   echo "error: the scanner still misses these libraries:" >&2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the sanitizer and fuzz runs and the benchmarks need.
-# Safe to run again.
+# Safe to run again; waits for another package manager that holds apt's locks (tools/apt-wait.sh).
 set -euo pipefail
 
 packages=(
@@ -19,9 +19,8 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  source "$(dirname "${BASH_SOURCE[0]}")/apt-wait.sh"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  apt_get update
+  apt_get install -y --no-install-recommends "${missing[@]}"
 fi

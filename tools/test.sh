@@ -12,18 +12,29 @@ bash tools/install-deps.sh
 jobs="$(nproc)"
 fuzz_seconds="${QF_FUZZ_SECONDS:-45}"
 passed=0
+failed=0
+skipped=0
 timings=()
 
-# Runs ctest with the given arguments and adds its counts to the summary.
+# The closing count: tests that passed, failed, and did not run (skipped or disabled), each apart.
+report() {
+  echo "ci: $passed passed, $failed failed, $skipped skipped"
+}
+
+# Runs ctest with the given arguments and adds its counts to the summary. A failure ends the script here.
 run_ctest() {
-  local log
+  local log status=0
   log="$(mktemp)"
-  ctest "$@" --output-on-failure -j "$jobs" | tee "$log"
-  local counts
+  ctest "$@" --output-on-failure -j "$jobs" | tee "$log" || status=$?
+  local counts not_run
   counts="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -1)"
+  not_run="$(sed -n '/^The following tests did not run:/,/^$/p' "$log" | grep -c '(Skipped)\|(Disabled)' || true)"
   rm -f "$log"
-  [ -n "$counts" ] || { echo "ctest reported no count"; exit 1; }
-  passed=$((passed + ${counts#* } - ${counts% *}))
+  [ -n "$counts" ] || { echo "ctest reported no count"; report; exit 1; }
+  passed=$((passed + ${counts#* } - ${counts% *} - not_run))
+  failed=$((failed + ${counts% *}))
+  skipped=$((skipped + not_run))
+  [ "$status" -eq 0 ] || { report; exit 1; }
 }
 
 stage_start() {
@@ -97,11 +108,12 @@ for i in "${!targets[@]}"; do
     echo "fuzz_$t FAILED; the input is in build-fuzz/run/$t/crashes (add it to fuzz/regressions/$t):"
     tail -n 60 "build-fuzz/run/$t/log"
     fuzz_failed=1
+    failed=$((failed + 1))
   fi
 done
-[ "$fuzz_failed" -eq 0 ] || exit 1
+[ "$fuzz_failed" -eq 0 ] || { report; exit 1; }
 stage_end
 
 echo "=== stage timings ($jobs jobs)"
 printf '%s\n' "${timings[@]}"
-echo "ci: $passed passed, 0 failed"
+report

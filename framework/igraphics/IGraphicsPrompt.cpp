@@ -22,6 +22,36 @@ const IColor kCheckMark(255, 120, 190, 255);
 const IColor kFieldFrame(255, 52, 110, 190);
 const IColor kSelection(255, 170, 200, 240);
 
+bool IsDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+// The text with its comma read as a decimal point, where the comma cannot be a thousands separator: one
+// comma, no point, and not one to three figures (not all zeros) before it with exactly three after it.
+// "0,6", "1234,5" and "0,600" are decimals; "12,000" or "1,000 Hz" could be either and are refused.
+bool ReadDecimalComma(const std::string& text, std::string& withPoint)
+{
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+      text.find('.') != std::string::npos)
+    return false;
+  size_t wholeBegin = comma;
+  while (wholeBegin > 0 && IsDigit(text[wholeBegin - 1]))
+    --wholeBegin;
+  size_t fractionEnd = comma + 1;
+  while (fractionEnd < text.size() && IsDigit(text[fractionEnd]))
+    ++fractionEnd;
+  const size_t wholeFigures = comma - wholeBegin;
+  const bool wholeIsZero = text.find_first_not_of('0', wholeBegin) >= comma;
+  const bool couldGroupThousands =
+      wholeFigures >= 1 && wholeFigures <= 3 && !wholeIsZero && fractionEnd - comma - 1 == 3;
+  if (couldGroupThousands) return false;
+  withPoint = text;
+  withPoint[comma] = '.';
+  return true;
+}
+
 // Byte length of the UTF-8 sequence that ends before pos.
 int PrevCharLength(const std::string& s, int pos)
 {
@@ -226,9 +256,8 @@ bool IPrompt::GetCommitValue(double& normalized) const
   if (!param->StringToValue(mText.c_str(), value))
   {
     // Most European layouts type a decimal comma (a German keypad has no other decimal key).
-    std::string withPoint = mText;
-    std::replace(withPoint.begin(), withPoint.end(), ',', '.');
-    if (withPoint == mText || !param->StringToValue(withPoint.c_str(), value)) return false;
+    std::string withPoint;
+    if (!ReadDecimalComma(mText, withPoint) || !param->StringToValue(withPoint.c_str(), value)) return false;
   }
   normalized = param->ToNormalized(value);
   return std::isfinite(normalized);
