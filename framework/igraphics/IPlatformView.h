@@ -36,8 +36,9 @@ public:
   // Keys pressed over the window reach the editor only while it wants them (a prompt is open); otherwise
   // they go on to the host's window, so that the host's shortcuts keep working over the editor.
   virtual void SetWantsKeys(bool wants) = 0;
-  // The text field of the prompt takes the keyboard while it is open, and gives it back after, unless
-  // another window has taken it meanwhile.
+  // The text field of the prompt takes the keyboard while it is open. At closing, unless another window has
+  // taken it meanwhile, it goes back where it came from while that still takes keys, else to the host's
+  // top-level window: never left on an editor's window that no longer listens to keys.
   virtual void TakeKeyboardFocus() = 0;
   virtual void ReleaseKeyboardFocus() = 0;
   // The file descriptor the host's main loop watches for events, or -1.

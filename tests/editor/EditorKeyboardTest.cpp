@@ -1,12 +1,14 @@
 // The editor and the keyboard, on an X server that applies the keymaps it is given: keys the editor does not
 // use go on to the host's window, the open prompt gets every key (also those the host forwards), the
-// keyboard goes back to the host at the prompt's closing only while the editor still has it, keypad figures
-// with NumLock on, a decimal comma, and a keyboard layout switched while the editor is open.
+// keyboard goes back to the host at the prompt's closing only while the editor still has it and is never left
+// on an editor's window that takes no keys (also with several editors' prompts), keypad figures with NumLock
+// on, a decimal comma, and a keyboard layout switched while the editor is open.
 #include "EditorWindowFixture.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <map>
 
 namespace editor_e2e
@@ -87,6 +89,39 @@ public:
     return window;
   }
 
+  void Unmap(xcb_window_t window)
+  {
+    xcb_unmap_window(mConnection, window);
+    Sync();
+  }
+
+  bool Exists(xcb_window_t window)
+  {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, window), nullptr);
+    std::free(a);
+    return a != nullptr;
+  }
+
+  // Some client listens to key presses on the window: the editor's does only while its prompt is open.
+  bool SelectsKeys(xcb_window_t window)
+  {
+    if (window == XCB_WINDOW_NONE) return false;
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, window), nullptr);
+    const bool keys = a && (a->all_event_masks & XCB_EVENT_MASK_KEY_PRESS);
+    std::free(a);
+    return keys;
+  }
+
+  // Gives the keyboard to a window, or to the pointer (PointerRoot: keys go to the window under the pointer,
+  // as on a server without a window manager at its start).
+  void FocusOn(xcb_window_t window)
+  {
+    xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
+  }
+
 private:
   xcb_connection_t* mConnection;
 };
@@ -102,8 +137,23 @@ protected:
       EXPECT_TRUE(SetLayout("us"));
     }
     if (mNumLock && mHost) mHost->TapKey("Num_Lock");
+    mX.reset();
     EditorWindow::TearDown();
   }
+
+  // A connection of the test's own to look at the X server.
+  OtherClient& X()
+  {
+    if (!mX) mX = std::make_unique<OtherClient>();
+    return *mX;
+  }
+
+  // Runs the host's loop until the condition holds; false after a few seconds.
+  bool Eventually(const std::function<bool()>& condition) { return mHost->PumpUntil(condition, 5000); }
+
+  // The editor's prompt is open: its window listens to keys only then.
+  bool PromptOpen(EditorHost& host) { return X().SelectsKeys(host.EditorWindow()); }
+  bool PromptOpen() { return PromptOpen(*mHost); }
 
   // Switches the server's layout and checks that the server took it: the keys with the codes 24 and 29 (q and
   // y on a US keyboard) carry the layout's own letters afterwards.
@@ -129,25 +179,29 @@ protected:
 
   // A Shift-press on a knob opens its text prompt, which takes the keyboard. Far enough in time from the last
   // press on the knob not to make a double click, which would reset it.
-  void OpenPrompt(int x, int y)
+  void OpenPrompt(EditorHost& host, int x, int y)
   {
-    mHost->Pump(450);
-    mHost->KeyDown("Shift_L");
-    mHost->Click(x, y);
-    mHost->KeyUp("Shift_L");
+    host.Pump(450);
+    host.KeyDown("Shift_L");
+    host.Click(x, y);
+    host.KeyUp("Shift_L");
+    EXPECT_TRUE(host.PumpUntil([&] { return PromptOpen(host); }, 5000)) << "the prompt opens";
   }
+  void OpenPrompt(int x, int y) { OpenPrompt(*mHost, x, y); }
   void OpenCutoffPrompt() { OpenPrompt(151, 267); }
 
+  // The key that ends the prompt, and the cutoff once the prompt has closed.
   std::string Confirm(const char* enterKey)
   {
     mHost->TapKey(enterKey);
-    mHost->Pump(60);
+    EXPECT_TRUE(Eventually([&] { return !PromptOpen(); })) << "the prompt closes";
     Flush();
     return Text(kCutoff);
   }
 
   bool mSwitched = false;
   bool mNumLock = false;
+  std::unique_ptr<OtherClient> mX;
 };
 
 TEST_F(EditorKeyboard, KeysTheEditorDoesNotUseGoOnToTheHostsWindow)
@@ -198,9 +252,13 @@ TEST_F(EditorKeyboard, KeysTheHostForwardsReachTheOpenPrompt)
   mHost->MoveTo(320, 100);
   for (const char* key : {"2", "5", "0", "0", "Return"})
     mHost->ForwardKey(key);
-  mHost->Pump(60);
-  Flush();
-  EXPECT_EQ(Text(kCutoff), "2500 Hz");
+  EXPECT_TRUE(Eventually(
+      [&]
+      {
+        Flush();
+        return Text(kCutoff) == "2500 Hz";
+      }))
+      << Text(kCutoff);
 }
 
 TEST_F(EditorKeyboard, TheKeyboardGoesBackToTheHostOnlyWhileTheEditorStillHasIt)
@@ -235,9 +293,11 @@ TEST_F(EditorKeyboard, TheKeyboardGoesBackToTheHostOnlyWhileTheEditorStillHasIt)
     OtherClient other;
     const xcb_window_t otherWindow =
         c.otherTakesTheKeyboard ? other.TakeKeyboard() : xcb_window_t{XCB_WINDOW_NONE};
-    // The pointer passes over the editor: the editor's latest event is newer than the other window's taking
-    // of the keyboard.
-    mHost->MoveTo(100, 180);
+    // The editor has handled a pointer move made after that (its cursor over the resize corner says so): its
+    // latest event is newer than the other window's taking of the keyboard, which would not stop a hand-back.
+    const uint32_t cursorBefore = mHost->CursorSerial();
+    mHost->MoveTo(262, 340);
+    ASSERT_TRUE(Eventually([&] { return mHost->CursorSerial() != cursorBefore; }));
     switch (c.closing)
     {
     case Closing::Return:
@@ -253,8 +313,196 @@ TEST_F(EditorKeyboard, TheKeyboardGoesBackToTheHostOnlyWhileTheEditorStillHasIt)
       mHost->Close();
       break;
     }
-    mHost->Pump(60);
+    ASSERT_TRUE(Eventually([&] { return !PromptOpen(); })) << "the prompt closes";
     EXPECT_EQ(mHost->InputFocus(), c.otherTakesTheKeyboard ? otherWindow : mHost->HostWindow());
+  }
+}
+
+TEST_F(EditorKeyboard, AfterAPromptClosesTheKeyboardIsNeverLeftOnAnEditorsWindowThatTakesNoKeys)
+{
+  // What happens to the window the prompt took the keyboard from while the prompt is open. With one editor,
+  // the prompt takes it from an application's window. With two, editor 1's prompt takes it from editor 0's,
+  // whose prompt took it from the pointer (no window manager), or which its host had given it.
+  enum class Meanwhile
+  {
+    NothingToTheApplication,
+    ApplicationExits,
+    ApplicationHidesItsWindow,
+    FirstPromptCancelled,
+    FirstPromptCancelledAndItsEditorDestroyed,
+    FirstPromptStaysOpen,
+    FirstPromptStaysOpenAndItsHostHidesItsWindow,
+    NoFirstPromptButItsHostGaveTheFirstEditorTheKeyboard,
+  };
+  // Where the keyboard goes when editor 1's prompt (with one editor: editor 0's) closes.
+  enum class Expect
+  {
+    Application,
+    HostWindow0,
+    HostWindow1,
+    FirstPrompt,
+    Pointer,
+  };
+  struct Case
+  {
+    const char* what;
+    Meanwhile meanwhile;
+    Expect expect;
+  } cases[] = {
+      {"the application stays", Meanwhile::NothingToTheApplication, Expect::Application},
+      {"the application exits", Meanwhile::ApplicationExits, Expect::HostWindow0},
+      {"the application hides its window", Meanwhile::ApplicationHidesItsWindow, Expect::HostWindow0},
+      {"two editors, the first prompt cancelled", Meanwhile::FirstPromptCancelled, Expect::Pointer},
+      {"two editors, the first prompt cancelled and its editor destroyed",
+       Meanwhile::FirstPromptCancelledAndItsEditorDestroyed, Expect::Pointer},
+      {"two editors, the first prompt stays open", Meanwhile::FirstPromptStaysOpen, Expect::FirstPrompt},
+      {"two editors, the first prompt stays open out of sight",
+       Meanwhile::FirstPromptStaysOpenAndItsHostHidesItsWindow, Expect::Pointer},
+      {"two editors, the first editor's host gave it the keyboard",
+       Meanwhile::NoFirstPromptButItsHostGaveTheFirstEditorTheKeyboard, Expect::HostWindow1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const bool twoEditors = c.meanwhile >= Meanwhile::FirstPromptCancelled;
+    const bool firstPrompt = c.meanwhile != Meanwhile::NoFirstPromptButItsHostGaveTheFirstEditorTheKeyboard;
+    const bool firstHostShows = c.meanwhile != Meanwhile::FirstPromptStaysOpenAndItsHostHidesItsWindow;
+    OpenEditor();
+    X().FocusOn(XCB_INPUT_FOCUS_POINTER_ROOT);
+    OtherClient watch0;
+    watch0.WatchKeys(mHost->HostWindow());
+
+    std::unique_ptr<OtherClient> app;
+    xcb_window_t appWindow = XCB_WINDOW_NONE;
+    std::unique_ptr<ClapInstance> instance1;
+    std::unique_ptr<EditorHost> host1;
+    OtherClient watch1;
+    if (twoEditors)
+    {
+      instance1 = std::make_unique<ClapInstance>(mLibrary);
+      ASSERT_TRUE(instance1->Activate(48000.0, 1, 512));
+      host1 = std::make_unique<EditorHost>(*instance1);
+      host1->MoveHostWindow(500, 0);
+      ASSERT_TRUE(host1->Open());
+      watch1.WatchKeys(host1->HostWindow());
+    }
+    else
+    {
+      app = std::make_unique<OtherClient>();
+      appWindow = app->TakeKeyboard();
+    }
+    // Both editors' loops, as the host's one loop serves every editor.
+    const auto pumpUntil = [&](const std::function<bool()>& condition)
+    {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (std::chrono::steady_clock::now() < deadline)
+      {
+        if (mHost->PumpUntil(condition, 10)) return true;
+        if (host1 && host1->PumpUntil(condition, 10)) return true;
+      }
+      return condition();
+    };
+
+    const xcb_window_t editor0 = mHost->EditorWindow();
+    if (firstPrompt)
+    {
+      OpenCutoffPrompt();
+      ASSERT_EQ(mHost->InputFocus(), editor0);
+    }
+    else
+    {
+      X().FocusOn(editor0);
+    }
+    if (twoEditors)
+    {
+      OpenPrompt(*host1, 151, 267);
+      ASSERT_EQ(mHost->InputFocus(), host1->EditorWindow());
+    }
+
+    switch (c.meanwhile)
+    {
+    case Meanwhile::NothingToTheApplication:
+    case Meanwhile::FirstPromptStaysOpen:
+    case Meanwhile::NoFirstPromptButItsHostGaveTheFirstEditorTheKeyboard:
+      break;
+    case Meanwhile::ApplicationExits:
+      app.reset();
+      ASSERT_TRUE(Eventually([&] { return !X().Exists(appWindow); }));
+      break;
+    case Meanwhile::ApplicationHidesItsWindow:
+      app->Unmap(appWindow);
+      break;
+    case Meanwhile::FirstPromptCancelled:
+    case Meanwhile::FirstPromptCancelledAndItsEditorDestroyed:
+      // A click on editor 0's panel, beside its field.
+      mHost->Click(100, 180);
+      ASSERT_TRUE(Eventually([&] { return !PromptOpen(); }));
+      if (c.meanwhile == Meanwhile::FirstPromptCancelledAndItsEditorDestroyed) mHost->Close();
+      break;
+    case Meanwhile::FirstPromptStaysOpenAndItsHostHidesItsWindow:
+      X().Unmap(mHost->HostWindow());
+      break;
+    }
+
+    // The prompt that has the keyboard now takes a value.
+    EditorHost& typing = twoEditors ? *host1 : *mHost;
+    ClapInstance& typed = twoEditors ? *instance1 : *mInstance;
+    typing.Type("2500");
+    typing.TapKey("Return");
+    ASSERT_TRUE(pumpUntil([&] { return !PromptOpen(typing); })) << "the prompt closes";
+    EXPECT_EQ(*typed.ValueToText(kCutoff, *typed.ParamValue(kCutoff)), "2500 Hz");
+    const std::string shot =
+        ScreenshotDir() + "/editor-keyboard-after-prompt-" + std::to_string(int(c.meanwhile));
+    typing.SaveScreenshot(shot + ".png");
+
+    // Where the keyboard is now, and who gets the keys: the application's window, a host's window around the
+    // editor, editor 0's prompt, or the window under the pointer as before the prompts.
+    const auto keyReaches = [](EditorHost& host, int x, int y, OtherClient& watch)
+    {
+      host.MoveTo(x, y);
+      watch.KeyPresses();
+      host.TapKey("space");
+      return watch.KeyPresses() == 1;
+    };
+    switch (c.expect)
+    {
+    case Expect::Application:
+      EXPECT_EQ(mHost->InputFocus(), appWindow);
+      break;
+    case Expect::HostWindow0:
+      EXPECT_EQ(mHost->InputFocus(), mHost->HostWindow());
+      EXPECT_TRUE(keyReaches(*mHost, 100, 180, watch0)) << "a key over the editor";
+      EXPECT_TRUE(keyReaches(*mHost, 320, 100, watch0)) << "a key beside the editor";
+      break;
+    case Expect::HostWindow1:
+      EXPECT_EQ(mHost->InputFocus(), host1->HostWindow());
+      EXPECT_TRUE(keyReaches(*host1, 100, 180, watch1)) << "a key over editor 1";
+      EXPECT_TRUE(keyReaches(*host1, 320, 100, watch1)) << "a key beside editor 1";
+      break;
+    case Expect::FirstPrompt:
+      // Editor 0's prompt has it, and gives it on to the pointer when it closes.
+      EXPECT_EQ(mHost->InputFocus(), editor0);
+      mHost->Type("1000");
+      EXPECT_EQ(Confirm("Return"), "1000 Hz");
+      mHost->SaveScreenshot(shot + "-first.png");
+      [[fallthrough]];
+    case Expect::Pointer:
+      EXPECT_EQ(mHost->InputFocus(), xcb_window_t{XCB_INPUT_FOCUS_POINTER_ROOT});
+      EXPECT_TRUE(keyReaches(*host1, 100, 180, watch1)) << "a key over editor 1";
+      if (firstHostShows)
+      {
+        EXPECT_TRUE(keyReaches(*mHost, 100, 180, watch0)) << "a key over editor 0";
+      }
+      break;
+    }
+    // A window that went away or out of sight is no X error.
+    for (ClapInstance* instance : {mInstance.get(), instance1.get()})
+    {
+      if (!instance) continue;
+      for (const qfhost::RecordedLog& log : instance->Host().Calls().logs)
+        EXPECT_EQ(log.message.find("X error"), std::string::npos) << log.message;
+    }
+    host1.reset();
   }
 }
 
@@ -293,9 +541,10 @@ TEST_F(EditorKeyboard, ADecimalCommaIsTakenAsTheDecimalPoint)
     const char* text;
     const char* expected; // the value as text, or null: unchanged
   } cases[] = {
-      {"us", false, kResonance, "0,6", "0.6"},       {"us", false, kCutoff, "1234,5 Hz", "1234.5"},
-      {"de", true, kResonance, "0,7", "0.7"},        {"us", false, kResonance, "0,6,1", nullptr},
-      {"us", false, kResonance, "1,000.5", nullptr},
+      // The keypad's decimal key gives a comma on a German layout.
+      {"de", true, kResonance, "0,7", "0.7"},
+      // Typed: a comma that may be a thousands separator is refused (the prompt's own tests read more).
+      {"us", false, kCutoff, "12,000", nullptr},
   };
   for (const Case& c : cases)
   {
@@ -315,7 +564,7 @@ TEST_F(EditorKeyboard, ADecimalCommaIsTakenAsTheDecimalPoint)
       mHost->Type(c.text);
       mHost->TapKey("Return");
     }
-    mHost->Pump(60);
+    ASSERT_TRUE(Eventually([&] { return !PromptOpen(); })) << "the prompt closes";
     Flush();
     const double expected = c.expected ? *mInstance->TextToValue(c.param, c.expected) : before;
     EXPECT_NEAR(*mInstance->ParamValue(c.param), expected, 1e-9);

@@ -199,13 +199,12 @@ std::pair<int, int> EditorHost::EditorWindowSize()
 
 uint32_t EditorHost::CursorSerial()
 {
-  static bool versionSent = false;
-  if (!versionSent)
+  if (!mXFixesVersionSent)
   {
-    // XFixes answers only clients that said which version they speak.
+    // XFixes answers only clients that said which version they speak, each connection for itself.
     std::free(
         xcb_xfixes_query_version_reply(mConnection, xcb_xfixes_query_version(mConnection, 4, 0), nullptr));
-    versionSent = true;
+    mXFixesVersionSent = true;
   }
   xcb_xfixes_get_cursor_image_reply_t* image =
       xcb_xfixes_get_cursor_image_reply(mConnection, xcb_xfixes_get_cursor_image(mConnection), nullptr);

@@ -135,6 +135,7 @@ private:
   bool mRefuseResize = false;
   std::map<clap_id, std::chrono::steady_clock::time_point> mTimerDue;
   uint8_t mDamageEvent = 0; // the first event code of the DAMAGE extension, 0 until counting
+  bool mXFixesVersionSent = false;
   uint32_t mDamage = 0;
   uint32_t mLastDamageTime = 0;
   std::vector<uint32_t> mFrameTimes;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "igraphics/IGraphics.h"
@@ -85,8 +86,26 @@ constexpr uint16_t kButtonMasks = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BU
 constexpr uint32_t kBaseEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                     XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                     XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
-                                    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE;
+                                    XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 constexpr uint32_t kKeyEventMask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+
+// The editors of the process (several instances, one connection each; main thread only): their windows, and
+// for each editor whose prompt has the keyboard, the window it took it from. One editor's prompt may take it
+// from another's; the first closing must not leave the second owing it to a window that takes no keys.
+struct FocusRecord
+{
+  std::set<xcb_window_t> editorWindows;
+  std::map<xcb_window_t, xcb_window_t> takenFrom;
+};
+
+// The focus "PointerRoot": keys go to the window under the pointer.
+constexpr xcb_window_t kPointerRoot = XCB_INPUT_FOCUS_POINTER_ROOT;
+
+FocusRecord& Focus()
+{
+  static FocusRecord record;
+  return record;
+}
 } // namespace
 
 std::unique_ptr<X11View> X11View::Connect(IGraphics& graphics, std::string& error)
@@ -126,9 +145,10 @@ X11View::X11View(IGraphics& graphics, xcb_connection_t* connection, int screenNu
 
 X11View::~X11View()
 {
+  ReleaseKeyboardFocus();
+  Focus().editorWindows.erase(mWindow);
   if (mHealthy)
   {
-    ReleaseKeyboardFocus();
     // A window the host already destroyed with its parent is not destroyed again.
     if (mWindowAlive) xcb_destroy_window(mConnection, mWindow);
     for (const auto& [shape, cursor] : mCursors)
@@ -288,6 +308,7 @@ bool X11View::Attach(uintptr_t parentWindow)
   }
   mWindowAlive = true;
   mParent = parent;
+  Focus().editorWindows.insert(mWindow);
 
   const uint32_t xembedInfo[] = {kXEmbedVersion, kXEmbedMapped};
   if (mAtomXEmbedInfo != XCB_ATOM_NONE)
@@ -444,24 +465,100 @@ void X11View::TakeKeyboardFocus()
   if (!viewable) return;
   xcb_get_input_focus_reply_t* focus =
       xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr);
-  mPreviousFocus = focus ? focus->focus : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+  Focus().takenFrom[mWindow] = focus ? focus->focus : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
   std::free(focus);
   xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_PARENT, mWindow, mLastEventTime);
   xcb_flush(mConnection);
   mTookFocus = true;
-  mHoldsFocus = true;
 }
 
 void X11View::ReleaseKeyboardFocus()
 {
   if (!mTookFocus) return;
   mTookFocus = false;
-  // Whoever took the focus since keeps it: another application, or the host itself.
-  if (!mHealthy || !mWindowAlive || !mHoldsFocus) return;
-  // Back to where the focus was (the host's window); PointerRoot and None are given back as they were.
-  const xcb_window_t target = mPreviousFocus == mWindow ? mParent : mPreviousFocus;
-  xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_PARENT, target, mLastEventTime);
-  xcb_flush(mConnection);
+  const xcb_window_t from = LeaveFocusChain();
+  // Whoever took the focus since keeps it: another application, the host itself, another editor's prompt.
+  if (!mHealthy || !mWindowAlive || !HoldsFocus()) return;
+  HandFocusBack(from);
+}
+
+bool X11View::HoldsFocus()
+{
+  // Asked of the server: the host may close the editor before its FocusOut has arrived.
+  xcb_get_input_focus_reply_t* focus =
+      xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr);
+  const bool holds = focus && focus->focus == mWindow;
+  std::free(focus);
+  return holds;
+}
+
+xcb_window_t X11View::LeaveFocusChain()
+{
+  FocusRecord& record = Focus();
+  const auto it = record.takenFrom.find(mWindow);
+  if (it == record.takenFrom.end()) return XCB_WINDOW_NONE;
+  const xcb_window_t from = it->second;
+  record.takenFrom.erase(it);
+  // A prompt that took the keyboard from this one owes it to where this one got it.
+  for (auto& [window, previous] : record.takenFrom)
+  {
+    if (previous == mWindow) previous = from;
+  }
+  return from;
+}
+
+void X11View::HandFocusBack(xcb_window_t from)
+{
+  const FocusRecord& record = Focus();
+  // Back to where it came from while that still takes keys: a window that still shows, or another editor's
+  // open prompt (when that one's window is out of sight, on to where its prompt got the keyboard).
+  std::set<xcb_window_t> tried;
+  for (xcb_window_t target = from;
+       target != XCB_WINDOW_NONE && target != mWindow && tried.insert(target).second;)
+  {
+    if (target == kPointerRoot)
+    {
+      if (SetFocus(target)) return;
+      break;
+    }
+    const auto prompt = record.takenFrom.find(target);
+    const bool idleEditor = prompt == record.takenFrom.end() && record.editorWindows.count(target) != 0;
+    if (!idleEditor && SetFocus(target)) return;
+    if (prompt == record.takenFrom.end()) break;
+    target = prompt->second;
+  }
+  // Gone, out of sight, or an editor without a prompt: the host's top-level window, which passes keys on.
+  const xcb_window_t topLevel = TopLevelWindow();
+  if (topLevel != XCB_WINDOW_NONE && SetFocus(topLevel)) return;
+  SetFocus(kPointerRoot);
+}
+
+bool X11View::SetFocus(xcb_window_t window)
+{
+  // Checked: a window that went away or out of sight meanwhile is an answer here, not an X error.
+  xcb_generic_error_t* error = xcb_request_check(
+      mConnection, xcb_set_input_focus_checked(mConnection, XCB_INPUT_FOCUS_PARENT, window, mLastEventTime));
+  std::free(error);
+  return error == nullptr;
+}
+
+xcb_window_t X11View::TopLevelWindow()
+{
+  // Up from the editor's window to the child of the root.
+  xcb_window_t window = mWindow;
+  for (int depth = 0; depth < 64; ++depth)
+  {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(mConnection, xcb_query_tree(mConnection, window), nullptr);
+    if (!tree) return XCB_WINDOW_NONE;
+    const xcb_window_t parent = tree->parent;
+    const xcb_window_t root = tree->root;
+    std::free(tree);
+    if (parent == root || parent == XCB_WINDOW_NONE)
+      return window == mWindow ? static_cast<xcb_window_t>(XCB_WINDOW_NONE) : window;
+    window = parent;
+  }
+  return XCB_WINDOW_NONE;
 }
 
 int X11View::GetFD() const
@@ -584,10 +681,6 @@ void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
   case XCB_KEY_PRESS:
     OnKeyPress(*reinterpret_cast<const xcb_key_press_event_t*>(event));
     break;
-  case XCB_FOCUS_IN:
-  case XCB_FOCUS_OUT:
-    OnFocusChange(*reinterpret_cast<const xcb_focus_in_event_t*>(event), type == XCB_FOCUS_IN);
-    break;
   case XCB_MAPPING_NOTIFY:
     if (reinterpret_cast<const xcb_mapping_notify_event_t*>(event)->request != XCB_MAPPING_POINTER)
       mKeyboardStale = true;
@@ -608,7 +701,8 @@ void X11View::Dispatch(xcb_generic_event_t* event, bool nextIsMotion)
     {
       mWindowAlive = false;
       mTookFocus = false;
-      mHoldsFocus = false;
+      LeaveFocusChain();
+      Focus().editorWindows.erase(mWindow);
       EndLostDrag(true);
       mWindowLost = true;
     }
@@ -738,18 +832,6 @@ void X11View::OnKeyPress(const xcb_key_press_event_t& e)
   if (mKeyboardStale) LoadKeyboard();
   IKeyPress key;
   if (mKeyboard.Translate(e.detail, e.state, key)) mGraphics.OnKeyDown(key);
-}
-
-void X11View::OnFocusChange(const xcb_focus_in_event_t& e, bool focusIn)
-{
-  if (e.event != mWindow) return;
-  // A keyboard grab (a menu of the host, a window manager's switcher) lends the keys for a while without
-  // moving the focus; the pointer details only tell where keys go while the focus follows the pointer.
-  if (e.mode == XCB_NOTIFY_MODE_GRAB || e.mode == XCB_NOTIFY_MODE_UNGRAB) return;
-  if (e.detail == XCB_NOTIFY_DETAIL_POINTER || e.detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
-      e.detail == XCB_NOTIFY_DETAIL_NONE)
-    return;
-  mHoldsFocus = focusIn;
 }
 } // namespace igraphics
 } // namespace iplug

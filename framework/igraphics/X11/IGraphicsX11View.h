@@ -76,7 +76,13 @@ private:
   // The window went away or out of sight: a press held now gets no release.
   void EndLostDrag(bool windowGone);
   void OnKeyPress(const xcb_key_press_event_t& e);
-  void OnFocusChange(const xcb_focus_in_event_t& e, bool focusIn);
+  // The keyboard focus: whether the server has it on the window now, the window it came from as the
+  // process-wide record of the editors' prompts has it (the record forgets this editor), and handing it on.
+  bool HoldsFocus();
+  xcb_window_t LeaveFocusChain();
+  void HandFocusBack(xcb_window_t from);
+  bool SetFocus(xcb_window_t window);
+  xcb_window_t TopLevelWindow();
   IMouseInfo MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t button);
 
   IGraphics& mGraphics;
@@ -113,11 +119,9 @@ private:
 
   // Key events are selected on the window only while the editor wants them.
   bool mWantsKeys = false;
-  // The editor took the focus for its prompt and owes it back; the window holds the focus (as its FocusIn and
-  // FocusOut events say: another application may take it at any time).
+  // The editor took the focus for its prompt and owes it back (the window it came from is in the record of
+  // all editors, which a chain of prompts in several editors shares).
   bool mTookFocus = false;
-  bool mHoldsFocus = false;
-  xcb_window_t mPreviousFocus = XCB_WINDOW_NONE;
   xcb_timestamp_t mLastEventTime = XCB_CURRENT_TIME;
 
   // Pointer: the previous position in window pixels (in editor units only at the next event, with the
