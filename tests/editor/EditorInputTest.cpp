@@ -1,7 +1,7 @@
 // The editor under real pointer input while the host does its own things: values the host or MIDI sends
 // during a drag, drags cut short by a closing, hidden or vanished window, a host rescale in the middle of a
-// drag, a prompt confirmed without an edit, text wider than the prompt's field, another button pressed
-// during a drag, and a Shift-double-click on a control whose prompt is a menu.
+// drag, a prompt confirmed without an edit, text wider than the prompt's field, another button held before
+// or pressed during a drag, and a Shift-double-click on a control whose prompt is a menu.
 #include "EditorWindowFixture.h"
 
 #include <algorithm>
@@ -296,35 +296,58 @@ TEST_F(EditorInput, TextTypedIntoThePromptStaysInsideItsFieldWhenTheKnobUnderItI
   }
 }
 
-TEST_F(EditorInput, AnotherButtonPressedDuringAKnobDragLeavesTheDragToItsOwnRelease)
+TEST_F(EditorInput, AKnobDragEndsOnlyOnTheReleaseOfTheButtonThatStartedIt)
 {
   struct Case
   {
     const char* what;
-    int button;
+    int button;         // the other one
+    bool pressedBefore; // held since before the drag's own press, there; else pressed during the drag
+    int x, y;
     bool releasedFirst; // before the drag's own button
-  } cases[] = {{"right-released-first", 3, true},
-               {"middle-released-first", 2, true},
-               {"right-released-last", 3, false}};
+  } cases[] = {
+      {"right-during-released-first", 3, false, 0, 0, true},
+      {"middle-during-released-first", 2, false, 0, 0, true},
+      {"right-during-released-last", 3, false, 0, 0, false},
+      // A right press on the knob goes to its (empty) context menu; a middle press beside it reaches nothing.
+      {"right-before-released-first", 3, true, 151, 267, true},
+      {"right-before-released-last", 3, true, 151, 267, false},
+      {"middle-before-released-first", 2, true, 40, 150, true},
+  };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     OpenEditor();
+    if (c.pressedBefore)
+    {
+      mHost->MoveTo(c.x, c.y);
+      mHost->Press(c.button);
+    }
     mHost->MoveTo(151, 267);
     mHost->Press();
     mHost->MoveTo(151, 290);
-    mHost->Press(c.button);
+    if (!c.pressedBefore) mHost->Press(c.button);
     if (c.releasedFirst) mHost->Release(c.button);
+
+    // The drag goes on: the value follows the pointer, the value box shows and the gesture is open.
+    const double before = *mInstance->ParamValue(kCutoff);
     mHost->MoveTo(151, 310);
+    EXPECT_TRUE(mHost->PumpUntil([&] { return *mInstance->ParamValue(kCutoff) < before; }, 3000))
+        << "the value follows the pointer";
+    qfrender::EditorPicture knob;
+    knob.params = {{"cutoff frequency", Text(kCutoff)}};
+    EXPECT_TRUE(Shows(knob, "editor-input-drag-held-" + std::string(c.what) + ".png", false))
+        << "the value box shows";
+    std::vector<std::string> events = Flush();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "begin 2"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "end 2"), 0) << "the gesture goes on";
+
     mHost->Release();
     if (!c.releasedFirst) mHost->Release(c.button);
-
-    const std::vector<std::string> events = Flush();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "begin 2"), 1);
-    EXPECT_EQ(std::count(events.begin(), events.end(), "end 2"), 1);
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front(), "begin 2");
-    EXPECT_EQ(events.back(), "end 2");
+    EXPECT_TRUE(Shows(knob, "editor-input-drag-released-" + std::string(c.what) + ".png"))
+        << "the value box goes";
+    events = Flush();
+    EXPECT_EQ(events, std::vector<std::string>{"end 2"});
 
     // Afterwards the editor is as a fresh one, also after the pointer leaves and automation moves the knob.
     mHost->MoveTo(40, 150);
