@@ -1,7 +1,7 @@
 // The editor under real pointer input while the host does its own things: values the host or MIDI sends
 // during a drag, drags cut short by a closing, hidden or vanished window, a host rescale in the middle of a
 // drag, a prompt confirmed without an edit, text wider than the prompt's field, another button held before
-// or pressed during a drag, and a Shift-double-click on a control whose prompt is a menu.
+// or pressed during a drag, and fast runs of clicks that open a control's menu or choose from it.
 #include "EditorWindowFixture.h"
 
 #include <algorithm>
@@ -359,66 +359,95 @@ TEST_F(EditorInput, AKnobDragEndsOnlyOnTheReleaseOfTheButtonThatStartedIt)
   }
 }
 
-TEST_F(EditorInput, AShiftDoubleClickDoesNotChooseFromTheMenuItsFirstPressOpened)
+TEST_F(EditorInput, AFastRunOfClicksReachesNothingAfterThePressThatOpenedAMenuOrChoseFromIt)
 {
+  // What a later deliberate click does, its time apart from the run.
+  enum class Later
+  {
+    Click,     // at the control's centre plus laterDy: an item of the open menu, or the control itself
+    ShiftClick // on the control: its menu opens again
+  };
   struct Case
   {
     const char* what;
     clap_id param;
     const char* name; // as the editor's picture names the parameter
+    int x, y;         // the control's centre, where the menu's first item opens
     const char* before;
-    int x, y;   // the control's centre, where the menu's first item opens
-    int itemDy; // from there to the item chosen afterwards
-    const char* chosen;
+    bool shiftRun; // the run opens the menu with Shift held; else it clicks an item of a menu opened before
+    int presses;
+    int runDy; // from the centre to where the run clicks
+    Later later;
+    int laterDy;
+    const char* after;
+    bool menuOpenAfter;
   } cases[] = {
-      {"limiter", kLimit, "brickwall limit", "on", 196, 195, 0, "off"},
-      {"shape", kShape, "filter shape", "band pass wide", 80, 267, 34, "band pass narrow"},
+      // The run's first press opens the menu with its first item under the pointer; a later click chooses.
+      {"limiter-shift-double", kLimit, "brickwall limit", 196, 195, "on", true, 2, 0, Later::Click, 0, "off", false},
+      {"limiter-shift-triple", kLimit, "brickwall limit", 196, 195, "on", true, 3, 0, Later::Click, 0, "off", false},
+      {"shape-shift-double", kShape, "filter shape", 80, 267, "band pass wide", true, 2, 0, Later::Click, 34,
+       "band pass narrow", false},
+      {"shape-shift-triple", kShape, "filter shape", 80, 267, "band pass wide", true, 3, 0, Later::Click, 34,
+       "band pass narrow", false},
+      // The run's first press chooses the second item, over the control; the menu opens again later.
+      {"limiter-item-double", kLimit, "brickwall limit", 196, 195, "off", false, 2, 17, Later::ShiftClick, 0, "on",
+       true},
+      {"limiter-item-triple", kLimit, "brickwall limit", 196, 195, "off", false, 3, 17, Later::ShiftClick, 0, "on",
+       true},
+      {"shape-item-double", kShape, "filter shape", 80, 267, "low pass", false, 2, 17, Later::ShiftClick, 0,
+       "band pass wide", true},
+      {"shape-item-triple", kShape, "filter shape", 80, 267, "low pass", false, 3, 17, Later::ShiftClick, 0,
+       "band pass wide", true},
+      // A later click on the switch under the closed menu steps it.
+      {"limiter-item-triple-then-switch", kLimit, "brickwall limit", 196, 195, "off", false, 3, 17, Later::Click,
+       0, "off", false},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
+    const std::string shot = "editor-click-run-" + std::string(c.what);
     OpenEditor();
     const double before = *mInstance->TextToValue(c.param, c.before);
     ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, before); });
-    mHost->Pump(60);
-    ASSERT_EQ(Text(c.param), c.before);
-
-    mHost->KeyDown("Shift_L");
-    mHost->MoveTo(c.x, c.y);
-    mHost->Press();
-    mHost->Release();
-    mHost->Press();
-    mHost->Release();
-    mHost->KeyUp("Shift_L");
-    Flush();
-    EXPECT_EQ(Text(c.param), c.before) << "the second press chose nothing";
     qfrender::EditorPicture picture;
     picture.params = {{c.name, c.before}};
-    EXPECT_TRUE(Shows(picture, "editor-menu-after-double-click-" + std::string(c.what) + ".png", false))
-        << "the menu stays open";
+    ASSERT_TRUE(Shows(picture, shot + "-before.png"));
 
-    // A deliberate click on an item, later, chooses it.
-    mHost->Pump(450);
-    mHost->Click(c.x, c.y + c.itemDy);
-    Flush();
-    EXPECT_EQ(Text(c.param), c.chosen);
-    picture.params = {{c.name, c.chosen}};
-    EXPECT_TRUE(Shows(picture, "editor-menu-chosen-" + std::string(c.what) + ".png"));
+    if (!c.shiftRun)
+    {
+      mHost->KeyDown("Shift_L");
+      mHost->Click(c.x, c.y);
+      mHost->KeyUp("Shift_L");
+      ASSERT_TRUE(Shows(picture, shot + "-menu.png", false)) << "the menu opens";
+      mHost->Pump(450);
+    }
 
-    // A double click on an item chooses it once: its second press does not reach the control under the
-    // closed menu (the limiter's switch would step back).
-    ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, before); });
-    mHost->Pump(450);
-    ASSERT_EQ(Text(c.param), c.before);
-    mHost->KeyDown("Shift_L");
-    mHost->Click(c.x, c.y);
-    mHost->KeyUp("Shift_L");
-    mHost->Pump(450);
-    mHost->Click(c.x, c.y + c.itemDy);
-    mHost->Click(c.x, c.y + c.itemDy);
     Flush();
-    EXPECT_EQ(Text(c.param), c.chosen);
-    EXPECT_TRUE(Shows(picture, "editor-menu-double-clicked-" + std::string(c.what) + ".png"));
+    if (c.shiftRun) mHost->KeyDown("Shift_L");
+    mHost->MoveTo(c.x, c.y + c.runDy);
+    for (int i = 0; i < c.presses; ++i)
+    {
+      mHost->Press();
+      mHost->Release();
+    }
+    if (c.shiftRun)
+    {
+      mHost->KeyUp("Shift_L");
+      EXPECT_TRUE(Shows(picture, shot + "-run.png", false)) << "the menu is open";
+    }
+
+    mHost->Pump(450);
+    if (c.later == Later::ShiftClick) mHost->KeyDown("Shift_L");
+    mHost->Click(c.x, c.y + c.laterDy);
+    if (c.later == Later::ShiftClick) mHost->KeyUp("Shift_L");
+
+    picture.params = {{c.name, c.after}};
+    EXPECT_TRUE(Shows(picture, shot + "-after.png", !c.menuOpenAfter))
+        << (c.menuOpenAfter ? "the menu is open again" : "the menu is closed");
+    EXPECT_EQ(Text(c.param), c.after);
+    // One press reached the control (a menu's choice is no gesture): the run's Shift-press or the later click.
+    const std::vector<std::string> events = Flush();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "begin " + std::to_string(c.param)), 1);
   }
 }
 } // namespace

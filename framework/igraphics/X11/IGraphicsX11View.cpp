@@ -675,13 +675,18 @@ void X11View::OnButtonPress(const xcb_button_press_event_t& e)
   }
   else
   {
-    mGraphics.OnMouseDown({info});
+    mGraphics.OnMouseDown({info}, mClickCount > 1);
     if (e.detail == 1 && mGraphics.GetResizingInProcess())
       StartScaleResize(e.root_x, e.root_y, mGraphics.GetScreenScale(), info.x, info.y,
                        mGraphics.GetDrawScale());
   }
 
-  if (mGraphics.GetCapturedControl() || mGraphics.GetResizingInProcess())
+  if (mGraphics.LastPressLeftOut())
+  {
+    mButtonsDown &= ~button;
+    mIgnoredButtons |= button;
+  }
+  else if (mGraphics.GetCapturedControl() || mGraphics.GetResizingInProcess())
   {
     // The drag is this button's: buttons held since before it are left out up to their releases, as those
     // pressed during it are.

@@ -128,7 +128,7 @@ private:
   int mLastRootY = 0;
   uint32_t mButtonsDown = 0;
   // Buttons whose releases are not handed on: pressed during another one's drag or held when it began (their
-  // presses were not handed on, or came before the drag).
+  // presses were not handed on, or came before the drag), or a press of a run of clicks that was left out.
   uint32_t mIgnoredButtons = 0;
   bool mMouseOutDuringDrag = false;
   // Runs of clicks: the last left press and how many presses its run has had.
