@@ -209,20 +209,26 @@ TEST_F(EditorInput, ReturnOnAPromptWhoseTextWasNotEditedKeepsTheValue)
   struct Case
   {
     clap_id param;
-    double value;
-    int x, y; // the knob's centre
-  } cases[] = {{kResonance, 0.6123, 222, 267}, {kCutoff, 0.7777, 151, 267}};
+    const char* name;
+    double value; // between two display texts, on the knob frame of the nearer one
+    int x, y;     // the knob's centre
+  } cases[] = {{kResonance, "resonance", 0.61, 222, 267}, {kCutoff, "cutoff frequency", 0.7777, 151, 267}};
   for (const Case& c : cases)
   {
+    SCOPED_TRACE(c.name);
     OpenEditor();
     ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, c.value); });
-    mHost->Pump(60);
+    qfrender::EditorPicture picture;
+    picture.params = {{c.name, Text(c.param)}};
+    const std::string shot = "editor-prompt-return-" + std::to_string(c.param);
+    ASSERT_TRUE(Shows(picture, shot + "-before.png")) << "the knob shows the host's value before the prompt opens";
     mHost->KeyDown("Shift_L");
     mHost->Click(c.x, c.y);
     mHost->KeyUp("Shift_L");
+    ASSERT_TRUE(Shows(picture, shot + "-open.png", false)) << "the prompt opens";
     Flush();
     mHost->TapKey("Return");
-    mHost->Pump(60);
+    EXPECT_TRUE(Shows(picture, shot + "-closed.png")) << "the prompt closes";
     const std::vector<std::string> events = Flush();
     EXPECT_TRUE(std::find(events.begin(), events.end(), "value " + std::to_string(c.param)) == events.end())
         << c.param;
