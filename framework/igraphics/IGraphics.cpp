@@ -293,28 +293,31 @@ void IGraphics::EndCapture(bool takeParamValues)
   }
 }
 
-void IGraphics::OnMouseDown(const std::vector<IMouseInfo>& points)
+void IGraphics::OnMouseDown(const std::vector<IMouseInfo>& points, bool continuesClickRun)
 {
+  // A press of a fast run of clicks after the one that opened the prompt, chose from it or closed it lands
+  // where that one did, on a menu item the user has not seen or on the control the closed prompt hid.
+  mLastPressLeftOut = continuesClickRun && mClickRunLeftOut;
+  if (mLastPressLeftOut) return;
   if (points.size() == 1)
   {
     mMouseDownX = points[0].x;
     mMouseDownY = points[0].y;
     mLastMouse = points[0];
   }
+  const bool promptWasOpen = mPrompt != nullptr;
   for (const IMouseInfo& info : points)
     DoMouseDown(info);
+  mClickRunLeftOut = promptWasOpen != (mPrompt != nullptr);
 }
 
 void IGraphics::DoMouseDown(const IMouseInfo& info)
 {
   if (mPrompt)
   {
-    mPromptOpenedByLastPress = false;
     PressOnPrompt(info.x, info.y);
-    mPromptClosedByLastPress = !mPrompt;
     return;
   }
-  mPromptClosedByLastPress = false;
   IControl* c = GetMouseControl(info.x, info.y);
   if (!c) return;
 
@@ -335,7 +338,6 @@ void IGraphics::DoMouseDown(const IMouseInfo& info)
     if (p != kNoParameter) mDelegate.BeginInformHostOfParamChangeFromUI(p);
   }
   c->OnMouseDown(info.x, info.y, info.ms);
-  mPromptOpenedByLastPress = mPrompt != nullptr;
 }
 
 void IGraphics::OnMouseUp(const std::vector<IMouseInfo>& points)
@@ -396,19 +398,13 @@ void IGraphics::OnMouseDrag(const std::vector<IMouseInfo>& points)
 
 bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
+  // The second press of a run of clicks: left out as OnMouseDown leaves out one that continues a run.
+  mLastPressLeftOut = mClickRunLeftOut;
+  if (mLastPressLeftOut) return true;
   if (mPrompt)
   {
-    // The second press of the double click whose first press opened the prompt lands where the first did, on
-    // a menu item the user has not seen yet: it chooses nothing.
-    if (!mPromptOpenedByLastPress) PressOnPrompt(x, y);
-    mPromptOpenedByLastPress = false;
-    return true;
-  }
-  if (mPromptClosedByLastPress)
-  {
-    // Nor does the second press of a double click whose first press chose or cancelled: the control under
-    // the closed prompt was not its aim.
-    mPromptClosedByLastPress = false;
+    PressOnPrompt(x, y);
+    mClickRunLeftOut = !mPrompt;
     return true;
   }
   IControl* c = GetMouseControl(x, y);
@@ -508,8 +504,6 @@ void IGraphics::CancelPrompt()
 void IGraphics::ClosePrompt(bool commit)
 {
   std::unique_ptr<IPrompt> prompt = std::move(mPrompt);
-  mPromptOpenedByLastPress = false;
-  mPromptClosedByLastPress = false;
   mLastPromptRect = prompt->GetDrawRECT();
   mPromptDirty = true;
   if (mView)

@@ -143,8 +143,10 @@ public:
   // ---- Pointer events, in editor units
   // The press: hit test (last attached first, passing over hidden controls and those that ignore the
   // mouse), capture, gesture begin, OnMouseDown; a right press on a parameter-bound control goes to the
-  // context menu instead.
-  void OnMouseDown(const std::vector<IMouseInfo>& points);
+  // context menu instead. continuesClickRun: the press came within the double-click time and distance of
+  // the press before it (the platform measures); once a press of such a run opened the prompt, chose from it
+  // or closed it, the run's further presses reach nothing (LastPressLeftOut tells).
+  void OnMouseDown(const std::vector<IMouseInfo>& points, bool continuesClickRun = false);
   // OnMouseUp of the captured control, gesture end, release; ends a drag-resize, then applies a pending
   // scale, then updates the hovering at the pointer.
   void OnMouseUp(const std::vector<IMouseInfo>& points);
@@ -158,9 +160,11 @@ public:
   void OnMouseDrag(const std::vector<IMouseInfo>& points);
   // A control that takes a double click as a press gets one more press; others get OnMouseDblClick and the
   // capture is released (no release follows). True when a control took it. While a prompt is open the double
-  // click is a press on it, unless the prompt came from its first press: then it chooses nothing; nor does a
-  // double click reach a control when its first press closed the prompt.
+  // click is a press on it. Its second press continues the run of clicks of its first: it reaches nothing
+  // when a press of the run opened, chose from or closed the prompt.
   bool OnMouseDblClick(float x, float y, const IMouseMod& mod);
+  // The last press was left out as one of a run of clicks (see OnMouseDown); its release is no one's.
+  bool LastPressLeftOut() const { return mLastPressLeftOut; }
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
   // Hovering (only while mouse-over events are enabled): OnMouseOut of the control the pointer left,
   // OnMouseOver of the control under it. True when a control is under the pointer.
@@ -323,10 +327,10 @@ private:
   bool mCursorHidden = false;
 
   std::unique_ptr<IPrompt> mPrompt;
-  // The open prompt came from the last press (a Shift-press), which may be the first of a double click.
-  bool mPromptOpenedByLastPress = false;
-  // The last press chose from the prompt or cancelled it, and may be the first of a double click.
-  bool mPromptClosedByLastPress = false;
+  // A press of the current run of clicks opened the prompt, chose from it or closed it; the last press was
+  // left out for that.
+  bool mClickRunLeftOut = false;
+  bool mLastPressLeftOut = false;
   bool mPromptDirty = false;
   IRECT mLastPromptRect;
 

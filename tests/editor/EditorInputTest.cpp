@@ -1,7 +1,7 @@
 // The editor under real pointer input while the host does its own things: values the host or MIDI sends
 // during a drag, drags cut short by a closing, hidden or vanished window, a host rescale in the middle of a
-// drag, a prompt confirmed without an edit, text wider than the prompt's field, another button pressed
-// during a drag, and a Shift-double-click on a control whose prompt is a menu.
+// drag, a prompt confirmed without an edit, text wider than the prompt's field, another button held before
+// or pressed during a drag, and fast runs of clicks that open a control's menu or choose from it.
 #include "EditorWindowFixture.h"
 
 #include <algorithm>
@@ -209,20 +209,26 @@ TEST_F(EditorInput, ReturnOnAPromptWhoseTextWasNotEditedKeepsTheValue)
   struct Case
   {
     clap_id param;
-    double value;
-    int x, y; // the knob's centre
-  } cases[] = {{kResonance, 0.6123, 222, 267}, {kCutoff, 0.7777, 151, 267}};
+    const char* name;
+    double value; // between two display texts, on the knob frame of the nearer one
+    int x, y;     // the knob's centre
+  } cases[] = {{kResonance, "resonance", 0.61, 222, 267}, {kCutoff, "cutoff frequency", 0.7777, 151, 267}};
   for (const Case& c : cases)
   {
+    SCOPED_TRACE(c.name);
     OpenEditor();
     ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, c.value); });
-    mHost->Pump(60);
+    qfrender::EditorPicture picture;
+    picture.params = {{c.name, Text(c.param)}};
+    const std::string shot = "editor-prompt-return-" + std::to_string(c.param);
+    ASSERT_TRUE(Shows(picture, shot + "-before.png")) << "the knob shows the host's value before the prompt opens";
     mHost->KeyDown("Shift_L");
     mHost->Click(c.x, c.y);
     mHost->KeyUp("Shift_L");
+    ASSERT_TRUE(Shows(picture, shot + "-open.png", false)) << "the prompt opens";
     Flush();
     mHost->TapKey("Return");
-    mHost->Pump(60);
+    EXPECT_TRUE(Shows(picture, shot + "-closed.png")) << "the prompt closes";
     const std::vector<std::string> events = Flush();
     EXPECT_TRUE(std::find(events.begin(), events.end(), "value " + std::to_string(c.param)) == events.end())
         << c.param;
@@ -296,35 +302,58 @@ TEST_F(EditorInput, TextTypedIntoThePromptStaysInsideItsFieldWhenTheKnobUnderItI
   }
 }
 
-TEST_F(EditorInput, AnotherButtonPressedDuringAKnobDragLeavesTheDragToItsOwnRelease)
+TEST_F(EditorInput, AKnobDragEndsOnlyOnTheReleaseOfTheButtonThatStartedIt)
 {
   struct Case
   {
     const char* what;
-    int button;
+    int button;         // the other one
+    bool pressedBefore; // held since before the drag's own press, there; else pressed during the drag
+    int x, y;
     bool releasedFirst; // before the drag's own button
-  } cases[] = {{"right-released-first", 3, true},
-               {"middle-released-first", 2, true},
-               {"right-released-last", 3, false}};
+  } cases[] = {
+      {"right-during-released-first", 3, false, 0, 0, true},
+      {"middle-during-released-first", 2, false, 0, 0, true},
+      {"right-during-released-last", 3, false, 0, 0, false},
+      // A right press on the knob goes to its (empty) context menu; a middle press beside it reaches nothing.
+      {"right-before-released-first", 3, true, 151, 267, true},
+      {"right-before-released-last", 3, true, 151, 267, false},
+      {"middle-before-released-first", 2, true, 40, 150, true},
+  };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     OpenEditor();
+    if (c.pressedBefore)
+    {
+      mHost->MoveTo(c.x, c.y);
+      mHost->Press(c.button);
+    }
     mHost->MoveTo(151, 267);
     mHost->Press();
     mHost->MoveTo(151, 290);
-    mHost->Press(c.button);
+    if (!c.pressedBefore) mHost->Press(c.button);
     if (c.releasedFirst) mHost->Release(c.button);
+
+    // The drag goes on: the value follows the pointer, the value box shows and the gesture is open.
+    const double before = *mInstance->ParamValue(kCutoff);
     mHost->MoveTo(151, 310);
+    EXPECT_TRUE(mHost->PumpUntil([&] { return *mInstance->ParamValue(kCutoff) < before; }, 3000))
+        << "the value follows the pointer";
+    qfrender::EditorPicture knob;
+    knob.params = {{"cutoff frequency", Text(kCutoff)}};
+    EXPECT_TRUE(Shows(knob, "editor-input-drag-held-" + std::string(c.what) + ".png", false))
+        << "the value box shows";
+    std::vector<std::string> events = Flush();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "begin 2"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "end 2"), 0) << "the gesture goes on";
+
     mHost->Release();
     if (!c.releasedFirst) mHost->Release(c.button);
-
-    const std::vector<std::string> events = Flush();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "begin 2"), 1);
-    EXPECT_EQ(std::count(events.begin(), events.end(), "end 2"), 1);
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front(), "begin 2");
-    EXPECT_EQ(events.back(), "end 2");
+    EXPECT_TRUE(Shows(knob, "editor-input-drag-released-" + std::string(c.what) + ".png"))
+        << "the value box goes";
+    events = Flush();
+    EXPECT_EQ(events, std::vector<std::string>{"end 2"});
 
     // Afterwards the editor is as a fresh one, also after the pointer leaves and automation moves the knob.
     mHost->MoveTo(40, 150);
@@ -336,66 +365,95 @@ TEST_F(EditorInput, AnotherButtonPressedDuringAKnobDragLeavesTheDragToItsOwnRele
   }
 }
 
-TEST_F(EditorInput, AShiftDoubleClickDoesNotChooseFromTheMenuItsFirstPressOpened)
+TEST_F(EditorInput, AFastRunOfClicksReachesNothingAfterThePressThatOpenedAMenuOrChoseFromIt)
 {
+  // What a later deliberate click does, its time apart from the run.
+  enum class Later
+  {
+    Click,     // at the control's centre plus laterDy: an item of the open menu, or the control itself
+    ShiftClick // on the control: its menu opens again
+  };
   struct Case
   {
     const char* what;
     clap_id param;
     const char* name; // as the editor's picture names the parameter
+    int x, y;         // the control's centre, where the menu's first item opens
     const char* before;
-    int x, y;   // the control's centre, where the menu's first item opens
-    int itemDy; // from there to the item chosen afterwards
-    const char* chosen;
+    bool shiftRun; // the run opens the menu with Shift held; else it clicks an item of a menu opened before
+    int presses;
+    int runDy; // from the centre to where the run clicks
+    Later later;
+    int laterDy;
+    const char* after;
+    bool menuOpenAfter;
   } cases[] = {
-      {"limiter", kLimit, "brickwall limit", "on", 196, 195, 0, "off"},
-      {"shape", kShape, "filter shape", "band pass wide", 80, 267, 34, "band pass narrow"},
+      // The run's first press opens the menu with its first item under the pointer; a later click chooses.
+      {"limiter-shift-double", kLimit, "brickwall limit", 196, 195, "on", true, 2, 0, Later::Click, 0, "off", false},
+      {"limiter-shift-triple", kLimit, "brickwall limit", 196, 195, "on", true, 3, 0, Later::Click, 0, "off", false},
+      {"shape-shift-double", kShape, "filter shape", 80, 267, "band pass wide", true, 2, 0, Later::Click, 34,
+       "band pass narrow", false},
+      {"shape-shift-triple", kShape, "filter shape", 80, 267, "band pass wide", true, 3, 0, Later::Click, 34,
+       "band pass narrow", false},
+      // The run's first press chooses the second item, over the control; the menu opens again later.
+      {"limiter-item-double", kLimit, "brickwall limit", 196, 195, "off", false, 2, 17, Later::ShiftClick, 0, "on",
+       true},
+      {"limiter-item-triple", kLimit, "brickwall limit", 196, 195, "off", false, 3, 17, Later::ShiftClick, 0, "on",
+       true},
+      {"shape-item-double", kShape, "filter shape", 80, 267, "low pass", false, 2, 17, Later::ShiftClick, 0,
+       "band pass wide", true},
+      {"shape-item-triple", kShape, "filter shape", 80, 267, "low pass", false, 3, 17, Later::ShiftClick, 0,
+       "band pass wide", true},
+      // A later click on the switch under the closed menu steps it.
+      {"limiter-item-triple-then-switch", kLimit, "brickwall limit", 196, 195, "off", false, 3, 17, Later::Click,
+       0, "off", false},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
+    const std::string shot = "editor-click-run-" + std::string(c.what);
     OpenEditor();
     const double before = *mInstance->TextToValue(c.param, c.before);
     ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, before); });
-    mHost->Pump(60);
-    ASSERT_EQ(Text(c.param), c.before);
-
-    mHost->KeyDown("Shift_L");
-    mHost->MoveTo(c.x, c.y);
-    mHost->Press();
-    mHost->Release();
-    mHost->Press();
-    mHost->Release();
-    mHost->KeyUp("Shift_L");
-    Flush();
-    EXPECT_EQ(Text(c.param), c.before) << "the second press chose nothing";
     qfrender::EditorPicture picture;
     picture.params = {{c.name, c.before}};
-    EXPECT_TRUE(Shows(picture, "editor-menu-after-double-click-" + std::string(c.what) + ".png", false))
-        << "the menu stays open";
+    ASSERT_TRUE(Shows(picture, shot + "-before.png"));
 
-    // A deliberate click on an item, later, chooses it.
-    mHost->Pump(450);
-    mHost->Click(c.x, c.y + c.itemDy);
-    Flush();
-    EXPECT_EQ(Text(c.param), c.chosen);
-    picture.params = {{c.name, c.chosen}};
-    EXPECT_TRUE(Shows(picture, "editor-menu-chosen-" + std::string(c.what) + ".png"));
+    if (!c.shiftRun)
+    {
+      mHost->KeyDown("Shift_L");
+      mHost->Click(c.x, c.y);
+      mHost->KeyUp("Shift_L");
+      ASSERT_TRUE(Shows(picture, shot + "-menu.png", false)) << "the menu opens";
+      mHost->Pump(450);
+    }
 
-    // A double click on an item chooses it once: its second press does not reach the control under the
-    // closed menu (the limiter's switch would step back).
-    ProcessWith([&](qfhost::InputEventList& e) { e.AddParamValue(0, c.param, before); });
-    mHost->Pump(450);
-    ASSERT_EQ(Text(c.param), c.before);
-    mHost->KeyDown("Shift_L");
-    mHost->Click(c.x, c.y);
-    mHost->KeyUp("Shift_L");
-    mHost->Pump(450);
-    mHost->Click(c.x, c.y + c.itemDy);
-    mHost->Click(c.x, c.y + c.itemDy);
     Flush();
-    EXPECT_EQ(Text(c.param), c.chosen);
-    EXPECT_TRUE(Shows(picture, "editor-menu-double-clicked-" + std::string(c.what) + ".png"));
+    if (c.shiftRun) mHost->KeyDown("Shift_L");
+    mHost->MoveTo(c.x, c.y + c.runDy);
+    for (int i = 0; i < c.presses; ++i)
+    {
+      mHost->Press();
+      mHost->Release();
+    }
+    if (c.shiftRun)
+    {
+      mHost->KeyUp("Shift_L");
+      EXPECT_TRUE(Shows(picture, shot + "-run.png", false)) << "the menu is open";
+    }
+
+    mHost->Pump(450);
+    if (c.later == Later::ShiftClick) mHost->KeyDown("Shift_L");
+    mHost->Click(c.x, c.y + c.laterDy);
+    if (c.later == Later::ShiftClick) mHost->KeyUp("Shift_L");
+
+    picture.params = {{c.name, c.after}};
+    EXPECT_TRUE(Shows(picture, shot + "-after.png", !c.menuOpenAfter))
+        << (c.menuOpenAfter ? "the menu is open again" : "the menu is closed");
+    EXPECT_EQ(Text(c.param), c.after);
+    // One press reached the control (a menu's choice is no gesture): the run's Shift-press or the later click.
+    const std::vector<std::string> events = Flush();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "begin " + std::to_string(c.param)), 1);
   }
 }
 } // namespace

@@ -301,25 +301,31 @@ public:
   }
 };
 
-TEST_F(Prompt, TheSecondPressOfTheDoubleClickThatOpenedAMenuChoosesNothing)
+TEST_F(Prompt, TheFurtherPressesOfTheRunOfClicksThatOpenedOrChoseFromAMenuReachNothing)
 {
   std::vector<std::string> log;
   IControl* opener = g.AttachControl(new PromptOnPress(IRECT(10, 60, 50, 120), kList, &log));
   opener->DisablePrompt(false);
-  // The menu opens with its first item under the pointer, (30, 80).
+  // The menu opens with its first item under the pointer, (30, 80). The run's second press comes as a double
+  // click, its third as a press that continues the run.
   g.OnMouseDown({Point(30, 80)});
   g.OnMouseUp({Point(30, 80)});
   ASSERT_TRUE(g.IsPromptOpen());
+  EXPECT_FALSE(g.LastPressLeftOut());
   ASSERT_TRUE(g.GetPrompt()->GetItemRECT(0).Contains(30, 80));
   g.OnMouseDblClick(30, 80, IMouseMod(true));
+  EXPECT_TRUE(g.LastPressLeftOut());
   g.OnMouseUp({Point(30, 80)});
-  EXPECT_TRUE(g.IsPromptOpen()) << "the menu stays open";
+  g.OnMouseDown({Point(30, 80)}, true);
+  EXPECT_TRUE(g.LastPressLeftOut());
+  g.OnMouseUp({Point(30, 80)});
+  ASSERT_TRUE(g.IsPromptOpen()) << "the menu stays open";
   EXPECT_TRUE(std::none_of(dlg.calls.begin(), dlg.calls.end(),
                            [](const DelegateCall& call) { return call.what == "value"; }))
       << "nothing chosen";
 
-  // A later double click on an item is a deliberate choice: its first press takes the item, and its second
-  // reaches no control under the closed menu.
+  // A later run of clicks on an item is a deliberate choice: its first press takes the item, and its further
+  // presses reach no control under the closed menu.
   const IRECT third = g.GetPrompt()->GetItemRECT(2);
   ASSERT_TRUE(opener->GetRECT().Contains(third.MW(), third.MH()));
   g.OnMouseDown({Point(third.MW(), third.MH())});
@@ -328,11 +334,17 @@ TEST_F(Prompt, TheSecondPressOfTheDoubleClickThatOpenedAMenuChoosesNothing)
   log.clear();
   g.OnMouseDblClick(third.MW(), third.MH(), IMouseMod());
   g.OnMouseUp({Point(third.MW(), third.MH())});
+  g.OnMouseDown({Point(third.MW(), third.MH())}, true);
+  g.OnMouseUp({Point(third.MW(), third.MH())});
+  g.OnMouseDblClick(third.MW(), third.MH(), IMouseMod());
+  g.OnMouseUp({Point(third.MW(), third.MH())});
   EXPECT_EQ(log, std::vector<std::string>{});
+  EXPECT_FALSE(g.IsPromptOpen());
   EXPECT_EQ(dlg.GetParam(kList)->Value(), 2.0);
 
-  // So does a press right after the opening one when it is a single press of its own.
+  // A press that begins a run of its own reaches the control, and one right after the opening press chooses.
   g.OnMouseDown({Point(30, 80)});
+  EXPECT_FALSE(g.LastPressLeftOut());
   g.OnMouseUp({Point(30, 80)});
   ASSERT_TRUE(g.IsPromptOpen());
   g.OnMouseDown({Point(30, 80)});

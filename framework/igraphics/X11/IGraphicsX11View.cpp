@@ -735,17 +735,19 @@ void X11View::OnButtonPress(const xcb_button_press_event_t& e)
     return;
   }
   if (e.detail > 3) return;
+  const uint32_t button = 1u << e.detail;
   if (mButtonsDown != 0 && (mGraphics.GetCapturedControl() || mGraphics.GetResizingInProcess()))
   {
     // Another button during a drag: the drag goes on until its own button is released.
-    mIgnoredButtons |= 1u << e.detail;
+    mIgnoredButtons |= button;
     return;
   }
-  mButtonsDown |= 1u << e.detail;
+  mButtonsDown |= button;
   mLastRootX = e.root_x;
   mLastRootY = e.root_y;
   const IMouseInfo info = MouseInfoAt(e.event_x, e.event_y, e.state, e.detail);
 
+  // Double clicks and longer runs of clicks: each left press within the time and distance of the one before.
   if (e.detail == 1)
   {
     const bool near = std::abs(e.event_x - mLastPressX) <= kDoubleClickDistance &&
@@ -755,21 +757,36 @@ void X11View::OnButtonPress(const xcb_button_press_event_t& e)
     mLastPressTime = e.time;
     mLastPressX = e.event_x;
     mLastPressY = e.event_y;
-    if (mClickCount % 2 == 0)
-    {
-      mGraphics.OnMouseDblClick(info.x, info.y, info.ms);
-      return;
-    }
   }
   else
   {
     mClickCount = 0;
   }
 
-  mGraphics.OnMouseDown({info});
-  if (e.detail == 1 && mGraphics.GetResizingInProcess())
-    StartScaleResize(e.root_x, e.root_y, mGraphics.GetScreenScale(), info.x, info.y,
-                     mGraphics.GetDrawScale());
+  if (mClickCount % 2 == 0 && mClickCount > 0)
+  {
+    mGraphics.OnMouseDblClick(info.x, info.y, info.ms);
+  }
+  else
+  {
+    mGraphics.OnMouseDown({info}, mClickCount > 1);
+    if (e.detail == 1 && mGraphics.GetResizingInProcess())
+      StartScaleResize(e.root_x, e.root_y, mGraphics.GetScreenScale(), info.x, info.y,
+                       mGraphics.GetDrawScale());
+  }
+
+  if (mGraphics.LastPressLeftOut())
+  {
+    mButtonsDown &= ~button;
+    mIgnoredButtons |= button;
+  }
+  else if (mGraphics.GetCapturedControl() || mGraphics.GetResizingInProcess())
+  {
+    // The drag is this button's: buttons held since before it are left out up to their releases, as those
+    // pressed during it are.
+    mIgnoredButtons |= mButtonsDown & ~button;
+    mButtonsDown = button;
+  }
 }
 
 void X11View::OnButtonRelease(const xcb_button_release_event_t& e)

@@ -131,10 +131,11 @@ private:
   int mLastRootX = 0;
   int mLastRootY = 0;
   uint32_t mButtonsDown = 0;
-  // Buttons pressed while another one held a drag: their presses and releases were not handed on.
+  // Buttons whose releases are not handed on: pressed during another one's drag or held when it began (their
+  // presses were not handed on, or came before the drag), or a press of a run of clicks that was left out.
   uint32_t mIgnoredButtons = 0;
   bool mMouseOutDuringDrag = false;
-  // Double clicks: the last left press.
+  // Runs of clicks: the last left press and how many presses its run has had.
   xcb_timestamp_t mLastPressTime = 0;
   int mLastPressX = 0;
   int mLastPressY = 0;
