@@ -198,7 +198,7 @@ TEST_F(EditorInput, ACornerDragGoesOnFromTheScaleReachedAcrossAHostRescale)
   EXPECT_GE(dragged->first, 806u);
   EXPECT_LE(dragged->first, 810u);
   mHost->Release();
-  mHost->Pump(100);
+  EXPECT_TRUE(WaitForEditorSize(822, 1050));
   EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(822), uint32_t(1050))) << "1.5 at host scale 2";
   EXPECT_EQ(mHost->HostWindowSize(), std::make_pair(822, 1050));
   EXPECT_EQ(mHost->EditorWindowSize(), std::make_pair(822, 1050));
@@ -221,7 +221,8 @@ TEST_F(EditorInput, ReturnOnAPromptWhoseTextWasNotEditedKeepsTheValue)
     qfrender::EditorPicture picture;
     picture.params = {{c.name, Text(c.param)}};
     const std::string shot = "editor-prompt-return-" + std::to_string(c.param);
-    ASSERT_TRUE(Shows(picture, shot + "-before.png")) << "the knob shows the host's value before the prompt opens";
+    ASSERT_TRUE(Shows(picture, shot + "-before.png"))
+        << "the knob shows the host's value before the prompt opens";
     mHost->KeyDown("Shift_L");
     mHost->Click(c.x, c.y);
     mHost->KeyUp("Shift_L");
@@ -389,24 +390,26 @@ TEST_F(EditorInput, AFastRunOfClicksReachesNothingAfterThePressThatOpenedAMenuOr
     bool menuOpenAfter;
   } cases[] = {
       // The run's first press opens the menu with its first item under the pointer; a later click chooses.
-      {"limiter-shift-double", kLimit, "brickwall limit", 196, 195, "on", true, 2, 0, Later::Click, 0, "off", false},
-      {"limiter-shift-triple", kLimit, "brickwall limit", 196, 195, "on", true, 3, 0, Later::Click, 0, "off", false},
+      {"limiter-shift-double", kLimit, "brickwall limit", 196, 195, "on", true, 2, 0, Later::Click, 0, "off",
+       false},
+      {"limiter-shift-triple", kLimit, "brickwall limit", 196, 195, "on", true, 3, 0, Later::Click, 0, "off",
+       false},
       {"shape-shift-double", kShape, "filter shape", 80, 267, "band pass wide", true, 2, 0, Later::Click, 34,
        "band pass narrow", false},
       {"shape-shift-triple", kShape, "filter shape", 80, 267, "band pass wide", true, 3, 0, Later::Click, 34,
        "band pass narrow", false},
       // The run's first press chooses the second item, over the control; the menu opens again later.
-      {"limiter-item-double", kLimit, "brickwall limit", 196, 195, "off", false, 2, 17, Later::ShiftClick, 0, "on",
-       true},
-      {"limiter-item-triple", kLimit, "brickwall limit", 196, 195, "off", false, 3, 17, Later::ShiftClick, 0, "on",
-       true},
+      {"limiter-item-double", kLimit, "brickwall limit", 196, 195, "off", false, 2, 17, Later::ShiftClick, 0,
+       "on", true},
+      {"limiter-item-triple", kLimit, "brickwall limit", 196, 195, "off", false, 3, 17, Later::ShiftClick, 0,
+       "on", true},
       {"shape-item-double", kShape, "filter shape", 80, 267, "low pass", false, 2, 17, Later::ShiftClick, 0,
        "band pass wide", true},
       {"shape-item-triple", kShape, "filter shape", 80, 267, "low pass", false, 3, 17, Later::ShiftClick, 0,
        "band pass wide", true},
       // A later click on the switch under the closed menu steps it.
-      {"limiter-item-triple-then-switch", kLimit, "brickwall limit", 196, 195, "off", false, 3, 17, Later::Click,
-       0, "off", false},
+      {"limiter-item-triple-then-switch", kLimit, "brickwall limit", 196, 195, "off", false, 3, 17,
+       Later::Click, 0, "off", false},
   };
   for (const Case& c : cases)
   {
@@ -451,7 +454,8 @@ TEST_F(EditorInput, AFastRunOfClicksReachesNothingAfterThePressThatOpenedAMenuOr
     EXPECT_TRUE(Shows(picture, shot + "-after.png", !c.menuOpenAfter))
         << (c.menuOpenAfter ? "the menu is open again" : "the menu is closed");
     EXPECT_EQ(Text(c.param), c.after);
-    // One press reached the control (a menu's choice is no gesture): the run's Shift-press or the later click.
+    // One press reached the control (a menu's choice is no gesture): the run's Shift-press or the later
+    // click.
     const std::vector<std::string> events = Flush();
     EXPECT_EQ(std::count(events.begin(), events.end(), "begin " + std::to_string(c.param)), 1);
   }

@@ -168,6 +168,18 @@ protected:
 
   std::string Text(clap_id id) { return *mInstance->ValueToText(id, *mInstance->ParamValue(id)); }
 
+  // Waits until the plug-in, the host's window and the editor's window all have this size (physical pixels).
+  bool WaitForEditorSize(uint32_t width, uint32_t height)
+  {
+    const auto sized = [&]
+    {
+      const std::pair<int, int> window(static_cast<int>(width), static_cast<int>(height));
+      return mHost->EditorSize() == std::make_pair(width, height) && mHost->HostWindowSize() == window &&
+             mHost->EditorWindowSize() == window;
+    };
+    return mHost->PumpUntil(sized, 5000);
+  }
+
   std::string Opened()
   {
     const fs::path record = mRoot / "opened";

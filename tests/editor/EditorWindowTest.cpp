@@ -68,9 +68,7 @@ TEST_F(EditorWindow, AShiftPressOnTheCutoffKnobOpensThePromptAndATypedValueIsTak
   mHost->Type("2500");
   mHost->SaveScreenshot(ScreenshotDir() + "/editor-prompt-typed.png");
   mHost->TapKey("Return");
-  mHost->Pump(60);
-  Flush();
-  EXPECT_EQ(Text(kCutoff), "2500 Hz");
+  EXPECT_TRUE(mHost->PumpUntil([&] { return Text(kCutoff) == "2500 Hz"; }, 5000)) << Text(kCutoff);
 }
 
 TEST_F(EditorWindow, TheShapeKnobRestsOnItsThreeDetents)
@@ -109,12 +107,17 @@ TEST_F(EditorWindow, ThePressInTheLabelsHotspotSwitchesTheBackground)
   mHost->Click(57, 111);
   Flush();
   EXPECT_EQ(Text(kLabels), "on");
-  mHost->Pump(100);
-  cairo_surface_t* after = mHost->Screenshot();
+  // The other background shows once the editor has drawn its next frame.
+  const auto switched = [&]
+  {
+    cairo_surface_t* after = mHost->Screenshot();
+    const bool differs = MaxChannelDifference(before, after, 274, 350) > 60;
+    cairo_surface_destroy(after);
+    return differs;
+  };
+  EXPECT_TRUE(mHost->PumpUntil(switched, 5000));
   mHost->SaveScreenshot(ScreenshotDir() + "/editor-labels.png");
-  EXPECT_GT(MaxChannelDifference(before, after, 274, 350), 60);
   cairo_surface_destroy(before);
-  cairo_surface_destroy(after);
 
   mHost->Click(196, 195);
   Flush();
@@ -133,7 +136,7 @@ TEST_F(EditorWindow, TheCornerHandleRescalesShowsTheBadgeAndSnapsOnRelease)
   EXPECT_EQ(mHost->HostWindowSize(), std::make_pair(356, 455)) << "the host window follows request_resize";
   mHost->SaveScreenshot(ScreenshotDir() + "/editor-resize-badge.png");
   mHost->Release();
-  mHost->Pump(100);
+  EXPECT_TRUE(WaitForEditorSize(343, 438));
   EXPECT_EQ(mHost->EditorSize(), std::make_pair(uint32_t(343), uint32_t(438))) << "snapped to 125%";
   EXPECT_EQ(mHost->HostWindowSize(), std::make_pair(343, 438));
   EXPECT_EQ(mHost->EditorWindowSize(), std::make_pair(343, 438));
@@ -261,9 +264,7 @@ TEST_F(EditorWindow, AHostWithoutFileDescriptorSupportServesTheEditorByTheTimer)
   Load(QF_PLUGIN_BUNDLE, options);
   ASSERT_TRUE(mHost->Open());
   mHost->Click(57, 111);
-  mHost->Pump(100);
-  Flush();
-  EXPECT_EQ(Text(kLabels), "on");
+  EXPECT_TRUE(mHost->PumpUntil([&] { return Text(kLabels) == "on"; }, 5000)) << "served by the timer";
 }
 
 // An editor that could never draw is refused at create, with a line in the host's log; the audio goes on.
