@@ -3,8 +3,9 @@
 // The value prompt that a control opens for its parameter (IControl::PromptUserInput), drawn inside the
 // editor over every control: a menu of the parameter's display texts, or a one-line text field whose text
 // goes through the parameter's text-to-value (a decimal comma read as a point where it cannot be a thousands
-// separator) and scrolls within the field to keep the caret in view. A choice or Enter commits; Escape or a press outside cancels; text that is no
-// valid value, or the text shown at opening confirmed unedited, changes nothing.
+// separator) and scrolls within the field to keep the caret in view. A choice or Enter commits; Escape or a
+// press outside cancels; text that is no valid value, or the text shown at opening confirmed unedited,
+// changes nothing.
 
 #include <string>
 #include <vector>

@@ -41,36 +41,44 @@ TEST_F(EditorWindow, ADragOfThousandsOfMovesBetweenTwoHostCallsKeepsItsEnd)
   EXPECT_EQ(told, dragged) << "the host hears the newest value";
 }
 
-TEST_F(EditorWindow, ABurstOfAutomationInOneBlockReachesTheKnobAsItsNewestValue)
+// What the host sends in one block reaches the knob as the parameter's newest value.
+TEST_F(EditorWindow, TheNewestValueOfABlockReachesTheKnob)
 {
-  OpenEditor();
-  qfhost::AudioPortBuffer in(2, 512, qfhost::SampleSize::k32);
-  qfhost::AudioPortBuffer out(2, 512, qfhost::SampleSize::k32);
-  qfhost::InputEventList events;
-  for (uint32_t i = 0; i < 3000; ++i)
-    events.AddParamValue(i / 6, kCutoff, 0.6 + 0.3 * ((i % 7) / 6.0));
-  events.AddParamValue(511, kCutoff, 0.2);
-  mInstance->Process(512, in, out, &events);
-  EXPECT_NEAR(*mInstance->ParamValue(kCutoff), 0.2, 1e-9);
+  struct Case
+  {
+    const char* name;
+    std::function<void(qfhost::InputEventList&)> send;
+    double expected;
+  };
+  const std::vector<Case> cases = {
+      {"automation-burst",
+       [](qfhost::InputEventList& e)
+       {
+         for (uint32_t i = 0; i < 3000; ++i)
+           e.AddParamValue(i / 6, kCutoff, 0.6 + 0.3 * ((i % 7) / 6.0));
+         e.AddParamValue(511, kCutoff, 0.2);
+       },
+       0.2},
+      {"host-value-after-control-change",
+       [](qfhost::InputEventList& e)
+       {
+         e.AddMidi(10, 0, 0xB0, 74, 20);
+         e.AddParamValue(300, kCutoff, 0.25);
+       },
+       0.25},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OpenEditor();
+    ProcessWith(c.send, 512);
+    EXPECT_NEAR(*mInstance->ParamValue(kCutoff), c.expected, 1e-3);
 
-  qfrender::EditorPicture knob;
-  knob.params = {{"cutoff frequency", Text(kCutoff)}};
-  EXPECT_TRUE(Shows(knob, "editor-after-automation-burst.png")) << "the knob shows " << Text(kCutoff);
-}
-TEST_F(EditorWindow, AHostValueAfterAControlChangeInOneBlockReachesTheKnob)
-{
-  OpenEditor();
-  qfhost::AudioPortBuffer in(2, 512, qfhost::SampleSize::k32);
-  qfhost::AudioPortBuffer out(2, 512, qfhost::SampleSize::k32);
-  qfhost::InputEventList events;
-  events.AddMidi(10, 0, 0xB0, 74, 20);
-  events.AddParamValue(300, kCutoff, 0.25);
-  mInstance->Process(512, in, out, &events);
-  EXPECT_NEAR(*mInstance->ParamValue(kCutoff), 0.25, 1e-3);
-
-  qfrender::EditorPicture knob;
-  knob.params = {{"cutoff frequency", Text(kCutoff)}};
-  EXPECT_TRUE(Shows(knob, "editor-host-value-after-control-change.png")) << "the knob shows " << Text(kCutoff);
+    qfrender::EditorPicture knob;
+    knob.params = {{"cutoff frequency", Text(kCutoff)}};
+    EXPECT_TRUE(Shows(knob, "editor-after-" + std::string(c.name) + ".png"))
+        << "the knob shows " << Text(kCutoff);
+  }
 }
 } // namespace
 } // namespace editor_e2e

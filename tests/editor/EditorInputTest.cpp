@@ -14,16 +14,6 @@ namespace
 class EditorInput : public EditorWindow
 {
 protected:
-  // One block of silence with these events from the host.
-  void ProcessWith(const std::function<void(qfhost::InputEventList&)>& addEvents)
-  {
-    qfhost::AudioPortBuffer in(2, 64, qfhost::SampleSize::k32);
-    qfhost::AudioPortBuffer out(2, 64, qfhost::SampleSize::k32);
-    qfhost::InputEventList events;
-    addEvents(events);
-    mInstance->Process(64, in, out, &events);
-  }
-
   fs::path PrefsFile() const
   {
     return mRoot /

@@ -168,6 +168,16 @@ protected:
 
   std::string Text(clap_id id) { return *mInstance->ValueToText(id, *mInstance->ParamValue(id)); }
 
+  // One block of silence with these events from the host.
+  void ProcessWith(const std::function<void(qfhost::InputEventList&)>& addEvents, uint32_t frames = 64)
+  {
+    qfhost::AudioPortBuffer in(2, frames, qfhost::SampleSize::k32);
+    qfhost::AudioPortBuffer out(2, frames, qfhost::SampleSize::k32);
+    qfhost::InputEventList events;
+    addEvents(events);
+    mInstance->Process(frames, in, out, &events);
+  }
+
   // Waits until the plug-in, the host's window and the editor's window all have this size (physical pixels).
   bool WaitForEditorSize(uint32_t width, uint32_t height)
   {

@@ -90,6 +90,18 @@ protected:
     return played;
   }
 
+  // What the reference chain plays over the noise of Play, with these events.
+  static Played Reference(ReferenceChain& ref, const std::vector<RefEvent>& events)
+  {
+    const auto left = Noise(kFrames, 0.5, 11);
+    const auto right = Noise(kFrames, 0.5, 12);
+    Played played;
+    for (std::vector<double>& out : played.out)
+      out.assign(kFrames, 0.0);
+    ref.Run(left.data(), right.data(), played.out[0].data(), played.out[1].data(), kFrames, events, true);
+    return played;
+  }
+
   static void AddCcs(InputEventList& in, const std::vector<Cc>& ccs)
   {
     for (const Cc& cc : ccs)
@@ -378,12 +390,9 @@ TEST_F(EventOrder, FiveHundredControlChangesOverThreeControllersKeepTimeOrderAnd
       events.push_back({static_cast<int>(cc.time), RefEvent::kShape, std::min(2.0, std::trunc(3.0 * v))});
   }
   ReferenceChain ref(kRate, 0, 18000.0, 0.35);
-  const auto left = Noise(kFrames, 0.5, 11);
-  const auto right = Noise(kFrames, 0.5, 12);
-  std::vector<double> expected[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
-  ref.Run(left.data(), right.data(), expected[0].data(), expected[1].data(), kFrames, events, true);
-  EXPECT_EQ(played.out[0], expected[0]);
-  EXPECT_EQ(played.out[1], expected[1]);
+  const Played expected = Reference(ref, events);
+  EXPECT_EQ(played.out[0], expected.out[0]);
+  EXPECT_EQ(played.out[1], expected.out[1]);
 }
 
 // Every MIDI message and every system-exclusive message comes out as it came in: same bytes, same time, in
@@ -623,12 +632,9 @@ TEST_F(EventOrder, AControlChangeOfAnEmptyCallIsKept)
 
       ReferenceChain ref = reactivate ? c.reactivated() : ReferenceChain(kRate, 0, 18000.0, 0.35);
       if (!reactivate) c.playedOn(ref);
-      const auto left = Noise(kFrames, 0.5, 11);
-      const auto right = Noise(kFrames, 0.5, 12);
-      std::vector<double> expected[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
-      ref.Run(left.data(), right.data(), expected[0].data(), expected[1].data(), kFrames, {}, true);
-      EXPECT_EQ(played.out[0], expected[0]);
-      EXPECT_EQ(played.out[1], expected[1]);
+      const Played expected = Reference(ref, {});
+      EXPECT_EQ(played.out[0], expected.out[0]);
+      EXPECT_EQ(played.out[1], expected.out[1]);
     }
   }
 }

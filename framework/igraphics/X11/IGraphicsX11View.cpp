@@ -288,7 +288,6 @@ bool X11View::Attach(uintptr_t parentWindow)
     if (!CheckRequest(xcb_reparent_window_checked(mConnection, mWindow, parent, 0, 0),
                       "moving into the window"))
       return false;
-    mParent = parent;
     xcb_map_window(mConnection, mWindow);
     xcb_flush(mConnection);
     return true;
@@ -307,7 +306,6 @@ bool X11View::Attach(uintptr_t parentWindow)
     return false;
   }
   mWindowAlive = true;
-  mParent = parent;
   Focus().editorWindows.insert(mWindow);
 
   const uint32_t xembedInfo[] = {kXEmbedVersion, kXEmbedMapped};

@@ -96,7 +96,6 @@ private:
   bool mWindowAlive = false;
   // The window was destroyed by someone else (with the host's window, or killed).
   bool mWindowLost = false;
-  xcb_window_t mParent = XCB_WINDOW_NONE;
   int mPixelWidth = 1;
   int mPixelHeight = 1;
   cairo_surface_t* mWindowSurface = nullptr;
