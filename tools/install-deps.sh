@@ -10,7 +10,7 @@ packages=(
   libxcb1-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xtest0-dev
   libxcb-xfixes0-dev libxcb-damage0-dev
   fonts-roboto-unhinted poppler-utils
-  xvfb tigervnc-standalone-server xauth x11-xkb-utils xkb-data
+  xvfb tigervnc-standalone-server xauth x11-xkb-utils xkb-data openbox
 )
 
 missing=()

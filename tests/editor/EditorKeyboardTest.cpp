@@ -1,15 +1,20 @@
 // The editor and the keyboard, on an X server that applies the keymaps it is given: keys the editor does not
 // use go on to the host's window, the open prompt gets every key (also those the host forwards), the
 // keyboard goes back to the host at the prompt's closing only while the editor still has it and is never left
-// on an editor's window that takes no keys (also with several editors' prompts), keypad figures with NumLock
-// on, a decimal comma, and a keyboard layout switched while the editor is open.
+// on an editor's window that takes no keys (also with several editors' prompts), every key then reaches the
+// host's top-level window (also under a window manager, and after one editor's prompt gave it back to
+// another's), keypad figures with NumLock on, a decimal comma, and a keyboard layout switched while the editor
+// is open.
 #include "EditorWindowFixture.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <map>
+#include <thread>
 
 namespace editor_e2e
 {
@@ -76,17 +81,106 @@ public:
     return presses;
   }
 
-  // A top-level window of another application, away from the host's, which takes the keyboard.
+  // A top-level window where the user placed it (a window manager keeps it there), once it shows.
+  xcb_window_t TopLevel(int x, int y, int width, int height)
+  {
+    const xcb_window_t window = MakeTopLevel(x, y, width, height);
+    WaitUntil([&] { return Viewable(window); });
+    return window;
+  }
+
+  // The same, asked to be shown but not waited for.
+  xcb_window_t MakeTopLevel(int x, int y, int width, int height)
+  {
+    const xcb_window_t window = xcb_generate_id(mConnection);
+    xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, window, Root(), static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    // WM_NORMAL_HINTS with the user's position and size (flags USPosition and USSize).
+    uint32_t hints[18] = {1 | 2, 0, 0, 0, 0};
+    hints[1] = static_cast<uint32_t>(x);
+    hints[2] = static_cast<uint32_t>(y);
+    hints[3] = static_cast<uint32_t>(width);
+    hints[4] = static_cast<uint32_t>(height);
+    xcb_change_property(mConnection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    Map(window);
+    return window;
+  }
+
+  void Map(xcb_window_t window)
+  {
+    xcb_map_window(mConnection, window);
+    Sync();
+  }
+
+  // A top-level window away from the host's, which takes the keyboard.
   xcb_window_t TakeKeyboard()
   {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data;
-    const xcb_window_t window = xcb_generate_id(mConnection);
-    xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, window, screen->root, 700, 600, 100, 100, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    xcb_map_window(mConnection, window);
-    xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-    Sync();
+    const xcb_window_t window = TopLevel(700, 600, 100, 100);
+    FocusOn(window);
     return window;
+  }
+
+  bool Viewable(xcb_window_t window)
+  {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, window), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return viewable;
+  }
+
+  // Where the window's top-left pixel is on the screen.
+  std::pair<int, int> ScreenPosition(xcb_window_t window)
+  {
+    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+        mConnection, xcb_translate_coordinates(mConnection, window, Root(), 0, 0), nullptr);
+    const std::pair<int, int> p = r ? std::make_pair(int(r->dst_x), int(r->dst_y)) : std::make_pair(0, 0);
+    std::free(r);
+    return p;
+  }
+
+  // A window manager runs: it redirects the requests of the top-level windows to itself.
+  bool WindowManagerRuns()
+  {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, Root()), nullptr);
+    const bool redirected = a && (a->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+    std::free(a);
+    return redirected;
+  }
+
+  // The windows a window manager manages, as it lists them on the root window (_NET_CLIENT_LIST).
+  std::vector<xcb_window_t> ManagedWindows()
+  {
+    const char name[] = "_NET_CLIENT_LIST";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(mConnection, xcb_intern_atom(mConnection, 0, sizeof(name) - 1, name), nullptr);
+    std::vector<xcb_window_t> windows;
+    if (!atom) return windows;
+    xcb_get_property_reply_t* list = xcb_get_property_reply(
+        mConnection, xcb_get_property(mConnection, 0, Root(), atom->atom, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    std::free(atom);
+    if (list && list->format == 32)
+    {
+      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+      windows.assign(ids, ids + xcb_get_property_value_length(list) / 4);
+    }
+    std::free(list);
+    return windows;
+  }
+
+  // Waits for a state of the X server that no editor's loop has to bring about; false after five seconds.
+  static bool WaitUntil(const std::function<bool()>& condition)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition())
+    {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
   }
 
   void Unmap(xcb_window_t window)
@@ -123,7 +217,69 @@ public:
   }
 
 private:
+  xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data->root; }
+
   xcb_connection_t* mConnection;
+};
+
+// A window manager on the tests' X server, as on a user's desktop: openbox (Debian package openbox) with its
+// default settings frames every top-level window (reparents it into a window of its own), gives the keyboard
+// to a window clicked or newly shown, and moves it on when the window that has it goes.
+class Openbox
+{
+public:
+  Openbox()
+  {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+    if (::posix_spawnp(&mPid, "openbox", &actions, nullptr, argv, environ) != 0) mPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  ~Openbox()
+  {
+    if (mPid <= 0) return;
+    ::kill(mPid, SIGTERM);
+    int status = 0;
+    ::waitpid(mPid, &status, 0);
+    // The next test finds the server without a window manager.
+    OtherClient x;
+    OtherClient::WaitUntil([&] { return !x.WindowManagerRuns(); });
+  }
+
+  Openbox(const Openbox&) = delete;
+  Openbox& operator=(const Openbox&) = delete;
+
+  // It has started and frames new windows: a window shown while it was still starting may stay unframed and
+  // unmapped, so a probe window in a corner asks again until it shows. The probe stays: its client's ids are
+  // not given to a later client while openbox may still manage a window of that id.
+  bool Manages()
+  {
+    if (mPid <= 0) return false;
+    if (!OtherClient::WaitUntil([&] { return mProbe.WindowManagerRuns(); })) return false;
+    mProbeWindow = mProbe.MakeTopLevel(1250, 990, 10, 10);
+    return OtherClient::WaitUntil(
+        [&]
+        {
+          if (mProbe.Viewable(mProbeWindow)) return true;
+          mProbe.Map(mProbeWindow);
+          return false;
+        });
+  }
+
+  // It has let go of every window but the probe: a window made later gets no id it still has a record of.
+  bool ManagesOnlyItsProbe()
+  {
+    return OtherClient::WaitUntil([&] { return mProbe.ManagedWindows() == std::vector{mProbeWindow}; });
+  }
+
+private:
+  pid_t mPid = -1;
+  OtherClient mProbe;
+  xcb_window_t mProbeWindow = XCB_WINDOW_NONE;
 };
 
 class EditorKeyboard : public EditorWindow
@@ -150,6 +306,20 @@ protected:
 
   // Runs the host's loop until the condition holds; false after a few seconds.
   bool Eventually(const std::function<bool()>& condition) { return mHost->PumpUntil(condition, 5000); }
+
+  // The same with several editors open, whose hosts' loops take turns, as a host's one loop serves them all.
+  static bool Eventually(const std::vector<EditorHost*>& hosts, const std::function<bool()>& condition)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+      for (EditorHost* host : hosts)
+      {
+        if (host && host->PumpUntil(condition, 10)) return true;
+      }
+    }
+    return condition();
+  }
 
   // The editor's prompt is open: its window listens to keys only then.
   bool PromptOpen(EditorHost& host) { return X().SelectsKeys(host.EditorWindow()); }
@@ -391,17 +561,6 @@ TEST_F(EditorKeyboard, AfterAPromptClosesTheKeyboardIsNeverLeftOnAnEditorsWindow
       app = std::make_unique<OtherClient>();
       appWindow = app->TakeKeyboard();
     }
-    // Both editors' loops, as the host's one loop serves every editor.
-    const auto pumpUntil = [&](const std::function<bool()>& condition)
-    {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (std::chrono::steady_clock::now() < deadline)
-      {
-        if (mHost->PumpUntil(condition, 10)) return true;
-        if (host1 && host1->PumpUntil(condition, 10)) return true;
-      }
-      return condition();
-    };
 
     const xcb_window_t editor0 = mHost->EditorWindow();
     if (firstPrompt)
@@ -449,7 +608,8 @@ TEST_F(EditorKeyboard, AfterAPromptClosesTheKeyboardIsNeverLeftOnAnEditorsWindow
     ClapInstance& typed = twoEditors ? *instance1 : *mInstance;
     typing.Type("2500");
     typing.TapKey("Return");
-    ASSERT_TRUE(pumpUntil([&] { return !PromptOpen(typing); })) << "the prompt closes";
+    ASSERT_TRUE(Eventually({mHost.get(), host1.get()}, [&] { return !PromptOpen(typing); }))
+        << "the prompt closes";
     EXPECT_EQ(*typed.ValueToText(kCutoff, *typed.ParamValue(kCutoff)), "2500 Hz");
     const std::string shot =
         ScreenshotDir() + "/editor-keyboard-after-prompt-" + std::to_string(int(c.meanwhile));
@@ -505,6 +665,177 @@ TEST_F(EditorKeyboard, AfterAPromptClosesTheKeyboardIsNeverLeftOnAnEditorsWindow
     host1.reset();
   }
 }
+
+enum class WindowManager
+{
+  None,
+  Openbox,
+};
+
+class EditorKeyboardHandBack : public EditorKeyboard, public ::testing::WithParamInterface<WindowManager>
+{
+};
+
+TEST_P(EditorKeyboardHandBack, AfterThePromptClosesEveryKeyReachesTheHostsTopLevelWindow)
+{
+  std::unique_ptr<Openbox> windowManager;
+  if (GetParam() == WindowManager::Openbox)
+  {
+    windowManager = std::make_unique<Openbox>();
+    ASSERT_TRUE(windowManager->Manages()) << "openbox (Debian package openbox) manages the screen";
+  }
+  // What happens while the prompt is open, to the window it took the keyboard from or to the editors.
+  enum class Meanwhile
+  {
+    Nothing,
+    ApplicationExits,
+    ApplicationUnmapsItsWindow,
+    HostUnmapsItsOtherWindow,
+    // Two editors: editor 1's prompt takes the keyboard from editor 0's and gives it back at Escape; the host
+    // then closes editor 0 with no input on it in between.
+    ChainedHandBackThenTheHostClosesTheFirstEditor,
+  };
+  struct Case
+  {
+    const char* what;
+    Meanwhile meanwhile;
+  } cases[] = {
+      {"a plain prompt", Meanwhile::Nothing},
+      {"the application that had the keyboard exits", Meanwhile::ApplicationExits},
+      {"the application that had the keyboard unmaps its window", Meanwhile::ApplicationUnmapsItsWindow},
+      {"the host unmaps its other window, which had the keyboard", Meanwhile::HostUnmapsItsOtherWindow},
+      {"a chained hand-back, then the host closes the first editor",
+       Meanwhile::ChainedHandBackThenTheHostClosesTheFirstEditor},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (windowManager)
+    {
+      ASSERT_TRUE(windowManager->ManagesOnlyItsProbe());
+    }
+    // The host: a top-level window that takes the keys the editors leave, and in it an embedding window for
+    // each editor that selects no keys, as most hosts' widgets.
+    OtherClient host;
+    const xcb_window_t topLevel = host.TopLevel(0, 0, 600, 380);
+    ASSERT_TRUE(host.Viewable(topLevel));
+    host.WatchKeys(topLevel);
+    mHostParent = topLevel;
+    Load();
+    mHost->MoveHostWindow(10, 10);
+    ASSERT_TRUE(mHost->Open());
+    const bool chained = c.meanwhile == Meanwhile::ChainedHandBackThenTheHostClosesTheFirstEditor;
+    std::unique_ptr<ClapInstance> instance1;
+    std::unique_ptr<EditorHost> host1;
+    if (chained)
+    {
+      instance1 = std::make_unique<ClapInstance>(mLibrary);
+      ASSERT_TRUE(instance1->Activate(48000.0, 1, 512));
+      host1 = std::make_unique<EditorHost>(*instance1, topLevel);
+      host1->MoveHostWindow(300, 10);
+      ASSERT_TRUE(host1->Open());
+    }
+
+    // The window that has the keyboard before the prompt opens.
+    std::unique_ptr<OtherClient> application;
+    xcb_window_t hadIt = topLevel;
+    switch (c.meanwhile)
+    {
+    case Meanwhile::ApplicationExits:
+    case Meanwhile::ApplicationUnmapsItsWindow:
+      application = std::make_unique<OtherClient>();
+      hadIt = application->TakeKeyboard();
+      break;
+    case Meanwhile::HostUnmapsItsOtherWindow:
+      hadIt = host.TakeKeyboard();
+      break;
+    default:
+      host.FocusOn(topLevel);
+      break;
+    }
+    ASSERT_TRUE(OtherClient::WaitUntil([&] { return mHost->InputFocus() == hadIt; }));
+
+    const xcb_window_t editor0 = mHost->EditorWindow();
+    OpenCutoffPrompt();
+    ASSERT_EQ(mHost->InputFocus(), editor0) << "the prompt takes the keyboard";
+    if (chained)
+    {
+      OpenPrompt(*host1, 151, 267);
+      ASSERT_EQ(mHost->InputFocus(), host1->EditorWindow());
+      host1->TapKey("Escape");
+      ASSERT_TRUE(Eventually({host1.get()}, [&] { return !PromptOpen(*host1); }))
+          << "editor 1's prompt closes";
+      ASSERT_EQ(mHost->InputFocus(), editor0) << "editor 0's prompt has the keyboard again";
+      ASSERT_TRUE(mHost->Hide());
+      mHost->Close();
+      ASSERT_EQ(mHost->EditorWindow(), xcb_window_t{XCB_WINDOW_NONE});
+    }
+    else
+    {
+      switch (c.meanwhile)
+      {
+      case Meanwhile::ApplicationExits:
+        application.reset();
+        ASSERT_TRUE(OtherClient::WaitUntil([&] { return !X().Exists(hadIt); }));
+        break;
+      case Meanwhile::ApplicationUnmapsItsWindow:
+        application->Unmap(hadIt);
+        break;
+      case Meanwhile::HostUnmapsItsOtherWindow:
+        host.Unmap(hadIt);
+        break;
+      default:
+        break;
+      }
+      mHost->Type("2500");
+      mHost->TapKey("Return");
+      ASSERT_TRUE(Eventually([&] { return !PromptOpen(); })) << "the prompt closes";
+      Flush();
+      EXPECT_EQ(Text(kCutoff), "2500 Hz");
+    }
+    (chained ? *host1 : *mHost)
+        .SaveScreenshot(ScreenshotDir() + "/editor-keyboard-hand-back-" + (windowManager ? "openbox-" : "") +
+                        std::to_string(int(c.meanwhile)) + ".png");
+
+    // The top-level window has the keyboard, and a key reaches it wherever the pointer is: over the editor
+    // (editor 1 where editor 0 was closed), beside it, and outside the host.
+    EXPECT_EQ(mHost->InputFocus(), topLevel);
+    const auto [left, top] = X().ScreenPosition(mHost->HostWindow());
+    struct Place
+    {
+      EditorHost& from; // the host window the place is given in
+      int x, y;
+    } places[] = {
+        {chained ? *host1 : *mHost, 100, 180}, {*mHost, 282, 100}, {*mHost, 1200 - left, 950 - top}};
+    int reached = 0;
+    for (const Place& place : places)
+    {
+      place.from.MoveTo(place.x, place.y);
+      host.KeyPresses();
+      mHost->TapKey("space");
+      reached += host.KeyPresses();
+    }
+    EXPECT_EQ(reached, 3) << "keys that reached the host's top-level window, of 3";
+
+    // A window that went away or out of sight is no X error.
+    for (ClapInstance* instance : {mInstance.get(), instance1.get()})
+    {
+      if (!instance) continue;
+      for (const qfhost::RecordedLog& log : instance->Host().Calls().logs)
+        EXPECT_EQ(log.message.find("X error"), std::string::npos) << log.message;
+    }
+    host1.reset();
+    instance1.reset();
+    mHost.reset();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, EditorKeyboardHandBack,
+                         ::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         [](const ::testing::TestParamInfo<WindowManager>& info) {
+                           return info.param == WindowManager::Openbox ? "UnderOpenbox"
+                                                                       : "WithoutAWindowManager";
+                         });
 
 TEST_F(EditorKeyboard, KeypadFiguresTypeAValueWithNumLockOnAndKeypadEnterConfirmsIt)
 {

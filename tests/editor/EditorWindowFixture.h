@@ -125,8 +125,8 @@ protected:
     fs::remove_all(mRoot);
   }
 
-  // Loads the plug-in (from bundlePath, else the build's), activates it and makes the host window. A host
-  // and instance loaded before go first, the host window before the instance it serves.
+  // Loads the plug-in (from bundlePath, else the build's), activates it and makes the host window (in
+  // mHostParent). A host and instance loaded before go first, the host window before the instance it serves.
   void Load(const std::string& bundlePath = QF_PLUGIN_BUNDLE, qfhost::InstanceOptions options = {})
   {
     mHost.reset();
@@ -134,7 +134,7 @@ protected:
     mLibrary = ClapLibrary::Load(bundlePath);
     mInstance = std::make_unique<ClapInstance>(mLibrary, "", options);
     ASSERT_TRUE(mInstance->Activate(48000.0, 1, 512));
-    mHost = std::make_unique<EditorHost>(*mInstance);
+    mHost = std::make_unique<EditorHost>(*mInstance, mHostParent);
   }
 
   void OpenEditor(const EditorOptions& options = {})
@@ -252,6 +252,9 @@ protected:
   }
 
   fs::path mRoot;
+  // The window Load makes the host's window in, as a host's embedding widget in its main window; none: a
+  // top-level window.
+  xcb_window_t mHostParent = XCB_WINDOW_NONE;
   std::shared_ptr<ClapLibrary> mLibrary;
   std::unique_ptr<ClapInstance> mInstance;
   std::unique_ptr<EditorHost> mHost;

@@ -29,7 +29,7 @@ constexpr uint32_t kFrameGapMs = 5;
 using Clock = std::chrono::steady_clock;
 } // namespace
 
-EditorHost::EditorHost(ClapInstance& instance) : mInstance(instance)
+EditorHost::EditorHost(ClapInstance& instance, xcb_window_t parent) : mInstance(instance)
 {
   int screenNumber = 0;
   mConnection = xcb_connect(nullptr, &screenNumber);
@@ -43,7 +43,7 @@ EditorHost::EditorHost(ClapInstance& instance) : mInstance(instance)
   for (int i = 0; it.rem && i < screenNumber; ++i)
     xcb_screen_next(&it);
   mScreen = it.data;
-  MakeWindow(kInitialWidth, kInitialHeight);
+  MakeWindow(parent, kInitialWidth, kInitialHeight);
   mGui = mInstance.Extension<clap_plugin_gui>(CLAP_EXT_GUI);
   mInstance.Host().SetGuiResizeHandler(
       [this](uint32_t width, uint32_t height)
@@ -67,11 +67,12 @@ EditorHost::~EditorHost()
   }
 }
 
-void EditorHost::MakeWindow(int width, int height)
+void EditorHost::MakeWindow(xcb_window_t parent, int width, int height)
 {
+  const bool topLevel = parent == XCB_WINDOW_NONE;
   mWindow = xcb_generate_id(mConnection);
   const uint32_t values[] = {mScreen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
-  xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, mWindow, mScreen->root, 0, 0,
+  xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, mWindow, topLevel ? mScreen->root : parent, 0, 0,
                     static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, mScreen->root_visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
@@ -80,6 +81,19 @@ void EditorHost::MakeWindow(int width, int height)
                       sizeof(title) - 1, title);
   xcb_map_window(mConnection, mWindow);
   Sync();
+  // A window manager maps a top-level window once it has framed it.
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (topLevel && !Viewable() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool EditorHost::Viewable()
+{
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, mWindow), nullptr);
+  const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return viewable;
 }
 
 void EditorHost::ResizeHostWindow(uint32_t width, uint32_t height)

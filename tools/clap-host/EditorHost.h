@@ -34,8 +34,9 @@ struct EditorOptions
 class EditorHost
 {
 public:
-  // Connects to the X display (DISPLAY) and makes the host window. Throws HostError without a display.
-  explicit EditorHost(ClapInstance& instance);
+  // Connects to the X display (DISPLAY) and makes the host window: a top-level window, or a window inside the
+  // given one, as a host's embedding widget inside its main window. Throws HostError without a display.
+  explicit EditorHost(ClapInstance& instance, xcb_window_t parent = XCB_WINDOW_NONE);
   // Destroys a remaining editor, then the host window.
   ~EditorHost();
   EditorHost(const EditorHost&) = delete;
@@ -59,7 +60,7 @@ public:
   // The host window and its current size; the editor's window inside it (none when it has none).
   xcb_window_t HostWindow() const { return mWindow; }
   std::pair<int, int> HostWindowSize();
-  // Places the host window on the screen (it starts at the top-left corner).
+  // Places the host window on the screen, or in the window it was made in (it starts at the top-left corner).
   void MoveHostWindow(int x, int y);
   xcb_window_t EditorWindow();
   // The editor window's size as the X server has it.
@@ -114,12 +115,13 @@ public:
   bool SaveScreenshot(const std::string& path);
 
 private:
-  void MakeWindow(int width, int height);
+  void MakeWindow(xcb_window_t parent, int width, int height);
   // Runs the loop until the editor has drawn its first frame (DAMAGE reports on its window), and a little
   // more so that the whole frame has reached the server.
   void WaitForFirstFrame();
   void ResizeHostWindow(uint32_t width, uint32_t height);
   void Sync();
+  bool Viewable();
   void FakeInput(uint8_t type, uint8_t detail, int16_t rootX = 0, int16_t rootY = 0);
   // The key whose unshifted symbol it is, else the key whose shifted symbol it is (then shifted is set).
   uint8_t KeycodeFor(const char* keysymName, bool* shifted = nullptr);

@@ -137,7 +137,7 @@ X11View::X11View(IGraphics& graphics, xcb_connection_t* connection, int screenNu
   if (!it.rem) return;
   mScreen = it.data;
   mVisual = FindVisual(mScreen, mScreen->root_visual);
-  mAtomXEmbedInfo = InternAtom("_XEMBED_INFO");
+  InternAtoms();
   if (xcb_cursor_context_new(mConnection, mScreen, &mCursorContext) < 0) mCursorContext = nullptr;
   ReadSystemScale();
   SetupKeyboard();
@@ -189,14 +189,22 @@ bool X11View::CheckRequest(xcb_void_cookie_t cookie, const char* what)
   return false;
 }
 
-xcb_atom_t X11View::InternAtom(const char* name)
+void X11View::InternAtoms()
 {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      mConnection, xcb_intern_atom(mConnection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  if (!reply) return XCB_ATOM_NONE;
-  const xcb_atom_t atom = reply->atom;
-  std::free(reply);
-  return atom;
+  // All asked at once: one round trip.
+  const std::pair<const char*, xcb_atom_t*> atoms[] = {{"_XEMBED_INFO", &mAtomXEmbedInfo},
+                                                       {"WM_STATE", &mAtomWMState},
+                                                       {"_IGRAPHICS_TIMESTAMP", &mAtomTimestamp}};
+  xcb_intern_atom_cookie_t cookies[std::size(atoms)];
+  for (size_t i = 0; i < std::size(atoms); ++i)
+    cookies[i] =
+        xcb_intern_atom(mConnection, 0, static_cast<uint16_t>(std::strlen(atoms[i].first)), atoms[i].first);
+  for (size_t i = 0; i < std::size(atoms); ++i)
+  {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(mConnection, cookies[i], nullptr);
+    *atoms[i].second = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+  }
 }
 
 void X11View::ReadSystemScale()
@@ -475,19 +483,54 @@ void X11View::ReleaseKeyboardFocus()
   if (!mTookFocus) return;
   mTookFocus = false;
   const xcb_window_t from = LeaveFocusChain();
+  if (!mHealthy || !mWindowAlive) return;
+  // The hand-back carries the server's time of now, read before the focus is asked for: the server ignores a
+  // focus change older than the last one (the editor's own last event may be older than another editor's
+  // hand-back), and a change by anyone after this time makes it ignore this one.
+  const xcb_timestamp_t now = ServerTime();
   // Whoever took the focus since keeps it: another application, the host itself, another editor's prompt.
-  if (!mHealthy || !mWindowAlive || !HoldsFocus()) return;
-  HandFocusBack(from);
+  // Asked of the server: the host may close the editor before its FocusOut has arrived.
+  if (InputFocus() != mWindow) return;
+  HandFocusBack(from, now);
 }
 
-bool X11View::HoldsFocus()
+xcb_window_t X11View::InputFocus()
 {
-  // Asked of the server: the host may close the editor before its FocusOut has arrived.
   xcb_get_input_focus_reply_t* focus =
       xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr);
-  const bool holds = focus && focus->focus == mWindow;
+  const xcb_window_t window = focus ? focus->focus : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
   std::free(focus);
-  return holds;
+  return window;
+}
+
+xcb_timestamp_t X11View::ServerTime()
+{
+  // As ICCCM has it: appending nothing to a property of the window's own brings a PropertyNotify that carries
+  // the server's time. Property changes are listened to for this one only.
+  if (mAtomTimestamp == XCB_ATOM_NONE) return XCB_CURRENT_TIME;
+  const uint32_t listening = EventMask() | XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(mConnection, mWindow, XCB_CW_EVENT_MASK, &listening);
+  const xcb_void_cookie_t append = xcb_change_property_checked(
+      mConnection, XCB_PROP_MODE_APPEND, mWindow, mAtomTimestamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
+  const uint32_t mask = EventMask();
+  xcb_change_window_attributes(mConnection, mWindow, XCB_CW_EVENT_MASK, &mask);
+  // A window the host destroyed a moment ago is no X error to log: the focus has left it anyway.
+  xcb_generic_error_t* error = xcb_request_check(mConnection, append);
+  std::free(error);
+  if (error) return XCB_CURRENT_TIME;
+  // The check's reply came after the notification, which waits in XCB's queue behind older events: those
+  // are kept for their turn in ProcessEvents.
+  while (xcb_generic_event_t* e = xcb_poll_for_queued_event(mConnection))
+  {
+    EventPtr event(e);
+    if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY)
+    {
+      const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+      if (notify->window == mWindow && notify->atom == mAtomTimestamp) return notify->time;
+    }
+    mEvents.push_back(std::move(event));
+  }
+  return XCB_CURRENT_TIME;
 }
 
 xcb_window_t X11View::LeaveFocusChain()
@@ -505,7 +548,7 @@ xcb_window_t X11View::LeaveFocusChain()
   return from;
 }
 
-void X11View::HandFocusBack(xcb_window_t from)
+void X11View::HandFocusBack(xcb_window_t from, xcb_timestamp_t time)
 {
   const FocusRecord& record = Focus();
   // Back to where it came from while that still takes keys: a window that still shows, or another editor's
@@ -516,46 +559,70 @@ void X11View::HandFocusBack(xcb_window_t from)
   {
     if (target == kPointerRoot)
     {
-      if (SetFocus(target)) return;
+      if (SetFocus(target, time) != FocusOutcome::Refused) return;
       break;
     }
     const auto prompt = record.takenFrom.find(target);
     const bool idleEditor = prompt == record.takenFrom.end() && record.editorWindows.count(target) != 0;
-    if (!idleEditor && SetFocus(target)) return;
+    if (!idleEditor && SetFocus(target, time) != FocusOutcome::Refused) return;
     if (prompt == record.takenFrom.end()) break;
     target = prompt->second;
   }
   // Gone, out of sight, or an editor without a prompt: the host's top-level window, which passes keys on.
   const xcb_window_t topLevel = TopLevelWindow();
-  if (topLevel != XCB_WINDOW_NONE && SetFocus(topLevel)) return;
-  SetFocus(kPointerRoot);
+  if (topLevel != XCB_WINDOW_NONE && SetFocus(topLevel, time) != FocusOutcome::Refused) return;
+  SetFocus(kPointerRoot, time);
 }
 
-bool X11View::SetFocus(xcb_window_t window)
+X11View::FocusOutcome X11View::SetFocus(xcb_window_t window, xcb_timestamp_t time)
 {
   // Checked: a window that went away or out of sight meanwhile is an answer here, not an X error.
   xcb_generic_error_t* error = xcb_request_check(
-      mConnection, xcb_set_input_focus_checked(mConnection, XCB_INPUT_FOCUS_PARENT, window, mLastEventTime));
+      mConnection, xcb_set_input_focus_checked(mConnection, XCB_INPUT_FOCUS_PARENT, window, time));
   std::free(error);
-  return error == nullptr;
+  if (error) return FocusOutcome::Refused;
+  // Where it went, as the server has it: a request older than the last focus change is ignored without an
+  // error, and then whoever changed it keeps it.
+  const xcb_window_t focus = InputFocus();
+  if (focus == window) return FocusOutcome::Landed;
+  return focus == mWindow ? FocusOutcome::Refused : FocusOutcome::TakenElsewhere;
 }
 
 xcb_window_t X11View::TopLevelWindow()
 {
-  // Up from the editor's window to the child of the root.
+  // Up from the editor's window to the ancestor that a window manager marked as a client's top-level window
+  // (WM_STATE, as ICCCM has it), else to the child of the root. Under a reparenting window manager the child
+  // of the root is the manager's frame, which hands a focus given to it on to a window of its own choosing.
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(mConnection, xcb_query_tree(mConnection, mWindow), nullptr);
   xcb_window_t window = mWindow;
-  for (int depth = 0; depth < 64; ++depth)
+  for (int depth = 0; tree && depth < 64; ++depth)
   {
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(mConnection, xcb_query_tree(mConnection, window), nullptr);
-    if (!tree) return XCB_WINDOW_NONE;
     const xcb_window_t parent = tree->parent;
     const xcb_window_t root = tree->root;
     std::free(tree);
+    tree = nullptr;
     if (parent == root || parent == XCB_WINDOW_NONE)
       return window == mWindow ? static_cast<xcb_window_t>(XCB_WINDOW_NONE) : window;
     window = parent;
+    // The mark and the next step up, asked together.
+    const xcb_query_tree_cookie_t up = xcb_query_tree(mConnection, window);
+    if (mAtomWMState != XCB_ATOM_NONE)
+    {
+      xcb_get_property_reply_t* state = xcb_get_property_reply(
+          mConnection,
+          xcb_get_property(mConnection, 0, window, mAtomWMState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+      const bool marked = state && state->type != XCB_ATOM_NONE;
+      std::free(state);
+      if (marked)
+      {
+        xcb_discard_reply(mConnection, up.sequence);
+        return window;
+      }
+    }
+    tree = xcb_query_tree_reply(mConnection, up, nullptr);
   }
+  std::free(tree);
   return XCB_WINDOW_NONE;
 }
 
@@ -582,16 +649,17 @@ void X11View::CheckConnection()
 void X11View::ProcessEvents()
 {
   if (!mHealthy) return;
-  // Everything that has arrived, then handled in order; a run of pointer moves is handled as its last.
-  std::vector<xcb_generic_event_t*> events;
+  // Everything that has arrived, after what was kept back while the server's time was read, handled in
+  // order (what the handling keeps back comes after); a run of pointer moves is handled as its last.
   while (xcb_generic_event_t* e = xcb_poll_for_event(mConnection))
-    events.push_back(e);
-  for (size_t i = 0; i < events.size(); ++i)
+    mEvents.emplace_back(e);
+  while (!mEvents.empty())
   {
+    const EventPtr event = std::move(mEvents.front());
+    mEvents.pop_front();
     const bool nextIsMotion =
-        i + 1 < events.size() && (events[i + 1]->response_type & 0x7F) == XCB_MOTION_NOTIFY;
-    if (mHealthy) Dispatch(events[i], nextIsMotion);
-    std::free(events[i]);
+        !mEvents.empty() && (mEvents.front()->response_type & 0x7F) == XCB_MOTION_NOTIFY;
+    if (mHealthy) Dispatch(event.get(), nextIsMotion);
   }
   CheckConnection();
   if (mHealthy && mKeyboardStale)

@@ -6,6 +6,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,7 +62,7 @@ private:
 
   void Log(const std::string& message) const;
   bool CheckRequest(xcb_void_cookie_t cookie, const char* what);
-  xcb_atom_t InternAtom(const char* name);
+  void InternAtoms();
   void ReadSystemScale();
   void SetupKeyboard();
   void LoadKeyboard();
@@ -76,12 +78,20 @@ private:
   // The window went away or out of sight: a press held now gets no release.
   void EndLostDrag(bool windowGone);
   void OnKeyPress(const xcb_key_press_event_t& e);
-  // The keyboard focus: whether the server has it on the window now, the window it came from as the
-  // process-wide record of the editors' prompts has it (the record forgets this editor), and handing it on.
-  bool HoldsFocus();
+  // The keyboard focus: where the server has it now, the window it came from as the process-wide record of
+  // the editors' prompts has it (the record forgets this editor), and handing it on with a time of the
+  // server's: landed where asked, refused (the window went or cannot take it), or someone else took it since.
+  enum class FocusOutcome
+  {
+    Landed,
+    Refused,
+    TakenElsewhere
+  };
+  xcb_window_t InputFocus();
+  xcb_timestamp_t ServerTime();
   xcb_window_t LeaveFocusChain();
-  void HandFocusBack(xcb_window_t from);
-  bool SetFocus(xcb_window_t window);
+  void HandFocusBack(xcb_window_t from, xcb_timestamp_t time);
+  FocusOutcome SetFocus(xcb_window_t window, xcb_timestamp_t time);
   xcb_window_t TopLevelWindow();
   IMouseInfo MouseInfoAt(int16_t x, int16_t y, uint16_t state, uint8_t button);
 
@@ -102,6 +112,16 @@ private:
   cairo_device_t* mCairoDevice = nullptr;
 
   xcb_atom_t mAtomXEmbedInfo = XCB_ATOM_NONE;
+  xcb_atom_t mAtomWMState = XCB_ATOM_NONE;
+  xcb_atom_t mAtomTimestamp = XCB_ATOM_NONE;
+
+  // Events read and not handled yet: those that came before the server's time was read wait here.
+  struct FreeEvent
+  {
+    void operator()(xcb_generic_event_t* event) const { std::free(event); }
+  };
+  using EventPtr = std::unique_ptr<xcb_generic_event_t, FreeEvent>;
+  std::deque<EventPtr> mEvents;
 
   xcb_cursor_context_t* mCursorContext = nullptr;
   std::map<int, xcb_cursor_t> mCursors;
