@@ -14,26 +14,29 @@ fuzz_seconds="${QF_FUZZ_SECONDS:-45}"
 passed=0
 failed=0
 skipped=0
+disabled=0
 timings=()
+source tools/ctest-counts.sh
 
-# The closing count: tests that passed, failed, and did not run (skipped or disabled), each apart.
+# The closing count: tests that passed, failed, were skipped and are disabled, each apart.
 report() {
-  echo "ci: $passed passed, $failed failed, $skipped skipped"
+  echo "ci: $passed passed, $failed failed, $skipped skipped, $disabled disabled"
 }
 
 # Runs ctest with the given arguments and adds its counts to the summary. A failure ends the script here.
 run_ctest() {
-  local log status=0
+  local log status=0 counts
   log="$(mktemp)"
   ctest "$@" --output-on-failure -j "$jobs" | tee "$log" || status=$?
-  local counts not_run
-  counts="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -1)"
-  not_run="$(sed -n '/^The following tests did not run:/,/^$/p' "$log" | grep -c '(Skipped)\|(Disabled)' || true)"
+  counts="$(ctest_counts "$log")" || counts=""
   rm -f "$log"
   [ -n "$counts" ] || { echo "ctest reported no count"; report; exit 1; }
-  passed=$((passed + ${counts#* } - ${counts% *} - not_run))
-  failed=$((failed + ${counts% *}))
-  skipped=$((skipped + not_run))
+  local p f s d
+  read -r p f s d <<<"$counts"
+  passed=$((passed + p))
+  failed=$((failed + f))
+  skipped=$((skipped + s))
+  disabled=$((disabled + d))
   [ "$status" -eq 0 ] || { report; exit 1; }
 }
 
