@@ -96,8 +96,10 @@ public:
     xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, window, Root(), static_cast<int16_t>(x),
                       static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    // WM_NORMAL_HINTS with the user's position and size (flags USPosition and USSize).
-    uint32_t hints[18] = {1 | 2, 0, 0, 0, 0};
+    // WM_NORMAL_HINTS with the position and size the user chose.
+    constexpr uint32_t kUserPosition = 1u << 0;
+    constexpr uint32_t kUserSize = 1u << 1;
+    uint32_t hints[18] = {kUserPosition | kUserSize};
     hints[1] = static_cast<uint32_t>(x);
     hints[2] = static_cast<uint32_t>(y);
     hints[3] = static_cast<uint32_t>(width);
@@ -671,6 +673,11 @@ enum class WindowManager
   None,
   Openbox,
 };
+
+void PrintTo(WindowManager manager, std::ostream* out)
+{
+  *out << (manager == WindowManager::Openbox ? "openbox" : "no window manager");
+}
 
 class EditorKeyboardHandBack : public EditorKeyboard, public ::testing::WithParamInterface<WindowManager>
 {
