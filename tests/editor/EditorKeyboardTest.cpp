@@ -3,8 +3,8 @@
 // keyboard goes back to the host at the prompt's closing only while the editor still has it and is never left
 // on an editor's window that takes no keys (also with several editors' prompts), every key then reaches the
 // host's top-level window (also under a window manager, and after one editor's prompt gave it back to
-// another's), keypad figures with NumLock on, a decimal comma, and a keyboard layout switched while the editor
-// is open.
+// another's), keypad figures with NumLock on, a decimal comma, and a keyboard layout switched while the
+// editor is open.
 #include "EditorWindowFixture.h"
 
 #include <fcntl.h>
